@@ -1,0 +1,373 @@
+// recherche.cpp: move generation for a whole position, the material
+// evaluation, the alpha-beta search, the search thread that plays the
+// engine's move, and the tie-break random generator.
+//
+// One search runs at a time. The main thread starts it with demarrerRecherche
+// and, before any command that changes the game, stops it with
+// arreterRecherche: the search polls a flag at every node and gives up at
+// once, playing nothing. The thread reads its inputs and plays its move under
+// verrouPartie, so it never moves in a position that is no longer current.
+#include "recherche.hpp"
+
+#include <atomic>
+#include <cassert>
+#include <thread>
+
+#include "liste.hpp"
+#include "partie.hpp"
+#include "regles.hpp"
+#include "sortie.hpp"
+#include "temps.hpp"
+
+variante mvprov{};
+int prof_max = 0;
+blocCoups blocCourant;
+
+namespace {
+
+// ---- control of the running search
+
+std::thread filRecherche;
+std::atomic<int> arretDemande{0};  // set by the main thread: give up now
+std::atomic<int> enRecherche{0};   // a search has been started and has not yet ended
+
+// Search-thread state, touched only by the thread that runs alphabeta.
+std::uint64_t noeuds = 0;       // alphabeta calls
+bool interrompue = false;       // the current iteration was cut short
+bool limiteActive = false;      // whether limite below applies
+instant debutLimite{};          // when the search began
+float limite = 0.0f;            // seconds after which a running iteration stops
+
+constexpr std::uint64_t PERIODE_HORLOGE = 4096;  // nodes between clock readings
+
+// True when the search must give up the iteration it is in.
+inline bool doitArreter()
+{
+    if (interrompue) return true;
+    if (arretDemande.load(std::memory_order_relaxed)) return interrompue = true;
+    if (limiteActive && noeuds % PERIODE_HORLOGE == 0 && ecart(debutLimite, lireHorloge()) >= limite)
+        return interrompue = true;
+    return false;
+}
+
+// ---- the tie-break generator
+
+std::uint32_t etatAlea = 1;
+
+constexpr std::int16_t VALEURS[10] = {100, 300, 325, 500, 900, -100, -300, -325, -500, -900};
+
+// Writes the thinking line of one root move.
+void ecrireReflexion(int profondeur, const variante& v, coup c, std::int16_t meilleurBlanc,
+                     std::int16_t meilleurNoir)
+{
+    char ligne[96];
+    std::snprintf(ligne, sizeof ligne, "%d %4d 0 0 %c%c%c%c %6d %6d\n", profondeur, v.pos.valeur,
+                  'a' + c.xDep - 1, '0' + c.yDep, 'a' + c.xArr - 1, '0' + c.yArr, meilleurBlanc,
+                  meilleurNoir);
+    ecrireEcran(ligne);
+}
+
+// Returns the line of a result that the rules or the game's history see in
+// the current position p (moves generated), or an empty text. The caller
+// holds verrouPartie.
+std::string ligneFinDePartie(const position& p)
+{
+    std::string ligne = ligneResultat(resultat(p));
+    if (ligne.empty() && repetitionTriple()) ligne = ligneResultat('R');
+    if (ligne.empty() && materielInsuffisant(p)) ligne = ligneResultat('M');
+    return ligne;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- generation
+
+// Generates the legal moves of p into bloc, in board order a1, a2 .. h8, and
+// points p->possibles at them; prints them when affiche is not 0.
+void chercherCoups(position* p, int affiche, blocCoups& bloc)
+{
+    p->possibles = bloc.coups;
+    p->nbPossibles = 0;
+    const int t = p->trait;
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) {
+            switch (p->echiquier[x][y] * t) {
+                case PION: coupsPion(p, x, y); break;
+                case CAVALIER: coupsCav(p, x, y); break;
+                case FOU: coupsFtd(p, x, y, 1, 7, 2); break;
+                case TOUR: coupsFtd(p, x, y, 0, 6, 2); break;
+                case DAME: coupsFtd(p, x, y, 0, 7, 1); break;
+                case ROI: coupsRoi(p, x, y); break;
+                default: break;
+            }
+        }
+    if (affiche && p->nbPossibles > 0) {
+        std::string texte;
+        for (int i = 0; i < p->nbPossibles; ++i) {
+            const coup& c = p->possibles[i];
+            char mot[16];
+            std::snprintf(mot, sizeof mot, "%c%d%c%d ", 'a' + c.xDep - 1, c.yDep, 'a' + c.xArr - 1,
+                          c.yArr);
+            texte += mot;
+            if ((i + 1) % 16 == 0 || i == p->nbPossibles - 1) texte += '\n';
+        }
+        ecrireEcran(texte);
+    }
+}
+
+// ---------------------------------------------------------------- evaluation
+
+// Returns the material balance from White's side; kings count nothing.
+std::int16_t evalStat(const position& p)
+{
+    int somme = 0;
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) {
+            int v = p.echiquier[x][y];
+            if (v >= 1 && v <= 5) somme += VALEURS[v - 1];
+            else if (v >= -5 && v <= -1) somme += VALEURS[4 - v];
+        }
+    return static_cast<std::int16_t>(somme);
+}
+
+// ---------------------------------------------------------------- search
+
+// Searches p to depth profondeur; niveau is the node's ply from the root.
+// White maximises, Black minimises; moves are tried in list order, a move
+// replaces the best only on a strictly better score, or on an equal score with
+// a strictly greater tie-break; a node cuts off once its best passes the bound
+// strictly. Leaves and finished games draw one tie-break number each.
+variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,
+                   std::int16_t beta)
+{
+    assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
+    ++noeuds;
+    variante resultatNoeud;
+    resultatNoeud.pos = p;
+    resultatNoeud.longueur = 0;
+    if (doitArreter()) return resultatNoeud;
+
+    if (niveau == profondeur) {
+        resultatNoeud.pos.valeur = evalStat(p);
+        resultatNoeud.pos.alea = tirerAlea();
+        return resultatNoeud;
+    }
+
+    blocCoups bloc;
+    position copie = p;
+    chercherCoups(&copie, 0, bloc);
+    const char fin = resultat(copie);
+    if (fin >= 'A' && fin <= 'Z') {
+        resultatNoeud.pos.alea = tirerAlea();
+        if (fin == 'B')
+            resultatNoeud.pos.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
+        else if (fin == 'N')
+            resultatNoeud.pos.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
+        else
+            resultatNoeud.pos.valeur = 0;
+        return resultatNoeud;
+    }
+
+    std::int16_t meilleurBlanc = -SCORE_MAT;
+    std::int16_t meilleurNoir = SCORE_MAT;
+    std::int16_t meilleurAlea = -32768;
+    coup meilleurCoup = copie.possibles[0];
+    variante meilleure = resultatNoeud;
+    const bool blanc = copie.trait != NOIR;
+
+    for (int i = 0; i < copie.nbPossibles; ++i) {
+        const coup c = copie.possibles[i];
+        const position enfant = entrerCoup(copie, c);
+        variante v;
+        if (blanc) {
+            std::int16_t a = alpha > meilleurBlanc ? alpha : meilleurBlanc;
+            v = alphabeta(enfant, profondeur, niveau + 1, a, beta);
+        } else {
+            std::int16_t b = beta < meilleurNoir ? beta : meilleurNoir;
+            v = alphabeta(enfant, profondeur, niveau + 1, alpha, b);
+        }
+        if (interrompue) return resultatNoeud;
+        if (niveau == 0 && verb.load(std::memory_order_relaxed))
+            ecrireReflexion(profondeur, v, c, meilleurBlanc, meilleurNoir);
+
+        const std::int16_t score = v.pos.valeur;
+        if (blanc ? score > meilleurBlanc : score < meilleurNoir) {
+            (blanc ? meilleurBlanc : meilleurNoir) = score;
+            meilleurAlea = v.pos.alea;
+            meilleurCoup = c;
+            meilleure = v;
+            if (blanc ? meilleurBlanc > beta : meilleurNoir < alpha) break;
+        } else if (score == (blanc ? meilleurBlanc : meilleurNoir) && v.pos.alea > meilleurAlea) {
+            meilleurAlea = v.pos.alea;
+            meilleurCoup = c;
+            meilleure = v;
+        }
+    }
+    meilleure.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
+    meilleure.pos.alea = meilleurAlea;
+    ajouterCoup(&meilleure, meilleurCoup);
+    return meilleure;
+}
+
+// Returns the coordinate text of a move, with the promotion letter.
+std::string texteCoup(coup c)
+{
+    std::string t;
+    t += static_cast<char>('a' + c.xDep - 1);
+    t += static_cast<char>('0' + c.yDep);
+    t += static_cast<char>('a' + c.xArr - 1);
+    t += static_cast<char>('0' + c.yArr);
+    switch (c.nature) {
+        case DAME: t += 'q'; break;
+        case TOUR: t += 'r'; break;
+        case FOU: t += 'b'; break;
+        case CAVALIER: t += 'n'; break;
+        default: break;
+    }
+    return t;
+}
+
+// Returns the line announcing a result letter, or an empty text for '*'.
+std::string ligneResultat(char lettre)
+{
+    switch (lettre) {
+        case 'B': return "1-0 {White mates}";
+        case 'N': return "0-1 {Black mates}";
+        case 'C': return "1/2-1/2 {50 move rule}";
+        case 'M': return "1/2-1/2 {Insufficient material}";
+        case 'P': return "1/2-1/2 {Stalemate}";
+        case 'R': return "1/2-1/2 {Draw by repetition}";
+        default: return "";
+    }
+}
+
+// Returns the deepest iteration the search runs for a requested depth: 1..20.
+int borneProfondeur(int profondeur)
+{
+    if (profondeur < 1) return 1;
+    if (profondeur > LONGUEUR_LIGNE) return LONGUEUR_LIGNE;
+    return profondeur;
+}
+
+// The search thread's body: deepens the search on the position at p (the
+// game's current one) from depth 1 while the budget lasts, plays the first
+// move of the last finished iteration, sends it and any result line.
+//
+// Between iterations only the budget is looked at, so the last iteration may
+// run past it; but an iteration still running when the engine's own clock is
+// about to run out stops, and the move of the previous one is played.
+void rechercher(position* p)
+{
+    const instant debut = lireHorloge();
+    position racine;
+    float budget;
+    float reserve;
+    std::string fin;
+    {
+        std::lock_guard<std::mutex> garde(verrouPartie);
+        racine = *p;
+        budget = allouer(cad, enCours.temps);
+        reserve = enCours.temps;
+        if (racine.trait != BLANC && racine.trait != NOIR) {
+            enRecherche = 0;  // no side to move: nothing to play
+            return;
+        }
+        blocCoups bloc;
+        position essai = racine;
+        chercherCoups(&essai, 0, bloc);
+        fin = ligneFinDePartie(essai);
+        if (!fin.empty()) {  // the game is already over: say so, play nothing
+            if (!arretDemande.load()) envoi(fin);
+            enRecherche = 0;
+            return;
+        }
+    }
+
+    noeuds = 0;
+    interrompue = false;
+    limiteActive = false;
+    debutLimite = debut;
+    limite = reserve - (0.1f + 0.1f * reserve);
+
+    int trouvee = 0;
+    for (int i = 1;; ++i) {
+        int profondeurMax;
+        {
+            std::lock_guard<std::mutex> garde(verrouPartie);
+            profondeurMax = borneProfondeur(prof_max);
+        }
+        if (i > profondeurMax) break;
+        limiteActive = trouvee != 0;
+        variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);
+        if (interrompue) break;
+        mvprov = v;
+        trouvee = 1;
+        std::lock_guard<std::mutex> garde(verrouPartie);
+        if (alarme(debut, budget)) break;
+    }
+
+    std::lock_guard<std::mutex> garde(verrouPartie);
+    if (arretDemande.load() || !trouvee || mvprov.longueur == 0) {
+        enRecherche = 0;
+        return;
+    }
+    if (interrompue) alarme(debut, budget);
+    const coup c = mvprov.ligne[0];
+    *p = entrerCoup(*p, c);
+    noterPosition(*p);
+    afficherPosition(*p, 0);
+    envoi("move " + texteCoup(c));
+    chercherCoups(p, 0, blocCourant);
+    fin = ligneFinDePartie(*p);
+    if (!fin.empty()) envoi(fin);
+    enRecherche = 0;
+}
+
+// ---------------------------------------------------------------- control
+
+// Starts a search thread on enCours.courante. The caller holds no lock and
+// has stopped any earlier search.
+void demarrerRecherche()
+{
+    arreterRecherche();
+    arretDemande = 0;
+    enRecherche = 1;
+    filRecherche = std::thread(rechercher, &enCours.courante);
+}
+
+// Stops a running search at once (it plays no move) and waits for its thread.
+// The caller holds no lock.
+void arreterRecherche()
+{
+    if (filRecherche.joinable()) {
+        arretDemande = 1;
+        filRecherche.join();
+    }
+    arretDemande = 0;
+    enRecherche = 0;
+}
+
+// True while a search thread has not yet played or given up its move.
+bool rechercheEnCours() { return enRecherche.load() != 0; }
+
+// Number of alphabeta calls since the count was last reset.
+std::uint64_t noeudsRecherche() { return noeuds; }
+void remettreNoeuds()
+{
+    noeuds = 0;
+    interrompue = false;
+    limiteActive = false;
+}
+
+// ---------------------------------------------------------------- random
+
+// Seeds the generator.
+void semerAlea(std::uint32_t graine) { etatAlea = graine; }
+
+// Returns the next value, 0..32767, from the classic linear congruential
+// sequence (the one the C standard gives as its example).
+std::int16_t tirerAlea()
+{
+    etatAlea = etatAlea * 1103515245u + 12345u;
+    return static_cast<std::int16_t>((etatAlea / 65536u) % 32768u);
+}

@@ -1,0 +1,135 @@
+// sortie.cpp: the output channel (lines to the interface, entries in the log)
+// and the text dump of a position.
+//
+// Both threads write here. Each stdout line goes out in one write() and each
+// log entry in one formatted write, under a lock, so lines never interleave.
+// envoi holds the stdout lock across both writes: the log lists sent lines in
+// the order the interface received them.
+#include "sortie.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+std::FILE* fjournal = nullptr;
+
+namespace {
+
+std::mutex verrouEcran;    // standard output
+std::mutex verrouJournal;  // the log file
+
+// Writes all of a text to standard output; errors are ignored.
+void ecrireTout(const char* texte, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t ecrit = ::write(STDOUT_FILENO, texte, n);
+        if (ecrit < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        texte += ecrit;
+        n -= static_cast<std::size_t>(ecrit);
+    }
+}
+
+// Returns the character that pictures one square.
+char caractereCase(std::int16_t valeur, int colonne, int rangee)
+{
+    static constexpr char lettres[7] = {'?', 'P', 'C', 'F', 'T', 'D', 'R'};
+    if (valeur == 0) return (colonne + rangee) % 2 ? '.' : ':';
+    if (valeur == HORS) return '$';
+    if (valeur >= 1 && valeur <= 6) return lettres[valeur];
+    if (valeur <= -1 && valeur >= -6) return static_cast<char>(lettres[-valeur] - 'A' + 'a');
+    return '?';
+}
+
+}  // namespace
+
+// Opens the log (emptied if it exists); says once on stderr when it cannot.
+void ouvrirJournal()
+{
+    fjournal = std::fopen(NOM_JOURNAL, "w+");
+    if (fjournal == nullptr)
+        std::fprintf(stderr, "orvanelle: cannot open the log file %s; playing without it\n",
+                     NOM_JOURNAL);
+}
+
+// Closes the log.
+void fermerJournal()
+{
+    std::lock_guard<std::mutex> garde(verrouJournal);
+    if (fjournal != nullptr) std::fclose(fjournal);
+    fjournal = nullptr;
+}
+
+// Writes prefixe, texte and suffixe into the log as one entry; a null texte
+// writes nothing. Flushes the log when vider is not 0.
+void journal(const char* prefixe, const char* texte, const char* suffixe, int vider)
+{
+    if (texte == nullptr) return;
+    std::lock_guard<std::mutex> garde(verrouJournal);
+    if (fjournal == nullptr) return;
+    std::fprintf(fjournal, "%s%s%s", prefixe, texte, suffixe);
+    if (vider) std::fflush(fjournal);
+}
+
+// Sends one line to the interface and copies it into the log with "<- ".
+void envoi(const std::string& texte)
+{
+    std::string ligne = texte;
+    ligne.push_back('\n');
+    std::lock_guard<std::mutex> garde(verrouEcran);
+    ecrireTout(ligne.data(), ligne.size());
+    journal("<- ", texte.c_str(), "\n", 1);
+}
+
+// Writes a text to standard output in one write, without logging it.
+void ecrireEcran(const std::string& texte)
+{
+    std::lock_guard<std::mutex> garde(verrouEcran);
+    ecrireTout(texte.data(), texte.size());
+}
+
+// Returns the text picture of a position: the board from rank 8 down, then the
+// side to move, the en-passant file, the move counter and the castling bits.
+std::string textePosition(const position& p)
+{
+    static constexpr const char* tete = "** @== A B C D E F G H ==@\n";
+    static constexpr const char* cadre = "** |                     |\n";
+    std::string t;
+    t.reserve(512);
+    t += tete;
+    t += cadre;
+    for (int rangee = 8; rangee >= 1; --rangee) {
+        char chiffre = static_cast<char>('0' + rangee);
+        t += "** ";
+        t += chiffre;
+        t += "   ";
+        for (int colonne = 1; colonne <= 8; ++colonne) {
+            if (colonne > 1) t += ' ';
+            t += caractereCase(p.echiquier[colonne][rangee], colonne, rangee);
+        }
+        t += "   ";
+        t += chiffre;
+        t += '\n';
+    }
+    t += cadre;
+    char valeurs[192];
+    std::snprintf(valeurs, sizeof valeurs,
+                  "** @== A B C D E F G H ==@\n** Trait %d\n** En passant %d\n** Coups %.1f\n"
+                  "** Roque %d\n",
+                  p.trait, p.enPassant, static_cast<double>(p.coups), p.roque);
+    t += valeurs;
+    return t;
+}
+
+// Writes the picture of a position to standard output (ecran not 0) or the log.
+void afficherPosition(const position& p, int ecran)
+{
+    std::string t = textePosition(p);
+    if (ecran)
+        ecrireEcran(t);
+    else
+        journal("", t.c_str(), "", 1);
+}

@@ -1,0 +1,32 @@
+// sortie.hpp: the output channel (lines to the interface, entries in the log)
+// and the text dump of a position.
+#pragma once
+
+#include <string>
+
+#include "orvanelle.hpp"
+
+// Name of the log file, created in the working directory.
+inline constexpr const char* NOM_JOURNAL = "orvanelle32.log";
+
+// Opens the log (emptied if it exists); says once on stderr when it cannot.
+void ouvrirJournal();
+
+// Closes the log.
+void fermerJournal();
+
+// Writes prefixe, texte and suffixe into the log as one entry; a null texte
+// writes nothing. Flushes the log when vider is not 0.
+void journal(const char* prefixe, const char* texte, const char* suffixe, int vider);
+
+// Sends one line to the interface and copies it into the log with "<- ".
+void envoi(const std::string& texte);
+
+// Writes a text to standard output in one write, without logging it.
+void ecrireEcran(const std::string& texte);
+
+// Returns the text picture of a position.
+std::string textePosition(const position& p);
+
+// Writes the picture of a position to standard output (ecran not 0) or the log.
+void afficherPosition(const position& p, int ecran);

@@ -1,0 +1,65 @@
+// temps.cpp: the time control, the budget of one move, the engine's clock,
+// and the monotonic clock the engine measures thinking time with.
+#include "temps.hpp"
+
+#include <chrono>
+
+cadence cad{};
+
+// Returns the time now on a monotonic clock, which never steps back.
+instant lireHorloge()
+{
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+    return instant{us / 1000000, us % 1000000};
+}
+
+// Returns the elapsed seconds from debut to maintenant, as the search charges
+// them: whole-second and microsecond differences first, then summed.
+float ecart(instant debut, instant maintenant)
+{
+    std::int64_t secondes = maintenant.secondes - debut.secondes;
+    std::int64_t micro = maintenant.microsecondes - debut.microsecondes;
+    return static_cast<float>(static_cast<double>(secondes) + static_cast<double>(micro) / 1e6);
+}
+
+// Returns the default time control: 40 moves in 300 seconds, no increment.
+cadence initCadence() { return cadence{300, 0, 40}; }
+
+// Sets one field of the time control at c (1 duree, 2 increment, 3 nbCoups;
+// other codes change nothing) and returns a copy of the whole record.
+cadence reglerCadence(cadence* c, int champ, int nombre)
+{
+    if (champ == 1) c->duree = nombre;
+    if (champ == 2) c->increment = nombre;
+    if (champ == 3) c->nbCoups = nombre;
+    return *c;
+}
+
+// Returns the time budget for one move, in seconds: half the clock's share of
+// the moves left in the period, or for a whole-game period a hundredth of the
+// clock less a twentieth of the base time. The increment plays no part.
+float allouer(cadence c, float temps)
+{
+    if (c.nbCoups != 0) return temps / static_cast<float>(c.nbCoups) * 0.5f;
+    std::int32_t quotient = c.duree / 20;
+    float budget = (temps - static_cast<float>(quotient)) / 100.0f;
+    return budget > 0.0f ? budget : 0.0f;
+}
+
+// alarme as read at the time stamp maintenant.
+int alarmeAu(instant debut, float budget, instant maintenant)
+{
+    float ecoule = ecart(debut, maintenant);
+    if (budget > ecoule) return 0;
+    enCours.temps -= ecoule;
+    return 1;
+}
+
+// Returns 1 once the budget is spent (and charges enCours.temps with the time
+// used), 0 before. The caller holds verrouPartie.
+int alarme(instant debut, float budget) { return alarmeAu(debut, budget, lireHorloge()); }
+
+// Sets the engine's clock, in seconds. The caller holds verrouPartie.
+void synchroniser(float secondes) { enCours.temps = secondes; }

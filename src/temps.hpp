@@ -1,0 +1,40 @@
+// temps.hpp: the time control, the budget of one move, the engine's clock,
+// and the monotonic clock the engine measures thinking time with.
+#pragma once
+
+#include <cstdint>
+
+#include "orvanelle.hpp"
+
+// A time stamp in whole seconds and microseconds.
+struct instant {
+    std::int64_t secondes;
+    std::int64_t microsecondes;
+};
+
+// Returns the time now on a monotonic clock, which never steps back.
+instant lireHorloge();
+
+// Returns the elapsed seconds from debut to maintenant, as the search charges
+// them: whole-second and microsecond differences first, then summed.
+float ecart(instant debut, instant maintenant);
+
+// Returns the default time control: 40 moves in 300 seconds, no increment.
+cadence initCadence();
+
+// Sets one field of the time control at c (1 duree, 2 increment, 3 nbCoups;
+// other codes change nothing) and returns a copy of the whole record.
+cadence reglerCadence(cadence* c, int champ, int nombre);
+
+// Returns the time budget for one move, in seconds.
+float allouer(cadence c, float temps);
+
+// Returns 1 once the budget is spent (and charges enCours.temps with the time
+// used), 0 before. The caller holds verrouPartie.
+int alarme(instant debut, float budget);
+
+// alarme as read at the time stamp maintenant.
+int alarmeAu(instant debut, float budget, instant maintenant);
+
+// Sets the engine's clock, in seconds. The caller holds verrouPartie.
+void synchroniser(float secondes);
