@@ -1,0 +1,1 @@
+orvanelle_tests(test_fumee test_fumee.cpp)

@@ -1,0 +1,138 @@
+// perft.cpp: orvanelle-perft, counts the leaves of the legal move tree with
+// the engine's own generator (chercherCoups) and move making (entrerCoup).
+//
+//   orvanelle-perft DEPTH [FEN]          leaf count at DEPTH
+//   orvanelle-perft --divide DEPTH [FEN] count under each root move, list order
+//   orvanelle-perft --epd FILE [--max-depth N]
+//                                        checks every ";Dn count" of an EPD file
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "partie.hpp"
+#include "recherche.hpp"
+
+namespace {
+
+// Returns the number of leaves DEPTH plies below p; the last ply is counted
+// from the length of the legal move list.
+std::uint64_t perft(const position& p, int profondeur)
+{
+    blocCoups bloc;
+    position copie = p;
+    chercherCoups(&copie, 0, bloc);
+    if (profondeur <= 1) return profondeur == 1 ? static_cast<std::uint64_t>(copie.nbPossibles) : 1;
+    std::uint64_t total = 0;
+    for (int i = 0; i < copie.nbPossibles; ++i)
+        total += perft(entrerCoup(copie, copie.possibles[i]), profondeur - 1);
+    return total;
+}
+
+double secondesDepuis(std::chrono::steady_clock::time_point debut)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+}
+
+void afficherVitesse(std::uint64_t feuilles, double secondes)
+{
+    std::printf("time %.3f s  leaves/s %.0f\n", secondes, secondes > 0 ? feuilles / secondes : 0.0);
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: orvanelle-perft [--divide] DEPTH [FEN]\n"
+                 "       orvanelle-perft --epd FILE [--max-depth N]\n");
+    return 2;
+}
+
+// Checks every ";Dn count" of every line of an EPD file up to maxProfondeur.
+int verifierEpd(const char* fichier, int maxProfondeur)
+{
+    std::ifstream entree(fichier);
+    if (!entree) {
+        std::fprintf(stderr, "orvanelle-perft: cannot read %s\n", fichier);
+        return 2;
+    }
+    int reussis = 0, rates = 0;
+    std::uint64_t toutes = 0;
+    auto debutTotal = std::chrono::steady_clock::now();
+    std::string ligne;
+    while (std::getline(entree, ligne)) {
+        std::size_t point = ligne.find(';');
+        if (ligne.empty() || point == std::string::npos) continue;
+        std::string fen = ligne.substr(0, point);
+        while (!fen.empty() && fen.back() == ' ') fen.pop_back();
+        const position p = convFEN(fen.c_str());
+        bool bon = true;
+        std::string detail;
+        std::stringstream champs(ligne.substr(point));
+        std::string morceau;
+        while (std::getline(champs, morceau, ';')) {
+            int profondeur;
+            unsigned long long attendu;
+            if (std::sscanf(morceau.c_str(), " D%d %llu", &profondeur, &attendu) != 2) continue;
+            if (profondeur > maxProfondeur) continue;
+            std::uint64_t obtenu = perft(p, profondeur);
+            toutes += obtenu;
+            detail += " D" + std::to_string(profondeur) + " " + std::to_string(obtenu);
+            if (obtenu != attendu) {
+                bon = false;
+                detail += " (expected " + std::to_string(attendu) + ")";
+            }
+        }
+        std::printf("%s %s:%s\n", bon ? "ok  " : "FAIL", fen.c_str(), detail.c_str());
+        (bon ? reussis : rates)++;
+    }
+    afficherVitesse(toutes, secondesDepuis(debutTotal));
+    std::printf("%d passed, %d failed\n", reussis, rates);
+    return rates == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage();
+    if (args[0] == "--epd") {
+        if (args.size() != 2 && !(args.size() == 4 && args[2] == "--max-depth")) return usage();
+        int maxProfondeur = args.size() == 4 ? std::atoi(args[3].c_str()) : 99;
+        return verifierEpd(args[1].c_str(), maxProfondeur);
+    }
+    bool diviser = false;
+    if (args[0] == "--divide") {
+        diviser = true;
+        args.erase(args.begin());
+    }
+    if (args.empty()) return usage();
+    int profondeur = std::atoi(args[0].c_str());
+    if (profondeur < 1) return usage();
+    std::string fen = FEN_DEPART;
+    if (args.size() > 1) {
+        fen.clear();
+        for (std::size_t i = 1; i < args.size(); ++i) fen += (i > 1 ? " " : "") + args[i];
+    }
+    const position p = convFEN(fen.c_str());
+    auto debut = std::chrono::steady_clock::now();
+    std::uint64_t total = 0;
+    if (diviser) {
+        blocCoups bloc;
+        position copie = p;
+        chercherCoups(&copie, 0, bloc);
+        for (int i = 0; i < copie.nbPossibles; ++i) {
+            std::uint64_t n = profondeur > 1 ? perft(entrerCoup(copie, copie.possibles[i]), profondeur - 1) : 1;
+            std::printf("%s %llu\n", texteCoup(copie.possibles[i]).c_str(), static_cast<unsigned long long>(n));
+            total += n;
+        }
+    } else {
+        total = perft(p, profondeur);
+    }
+    std::printf("%llu\n", static_cast<unsigned long long>(total));
+    afficherVitesse(total, secondesDepuis(debut));
+    return 0;
+}
