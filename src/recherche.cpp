@@ -10,6 +10,9 @@
 #include "recherche.hpp"
 
 #include <atomic>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cassert>
 #include <thread>
 
@@ -54,7 +57,13 @@ inline bool doitArreter()
 
 std::uint32_t etatAlea = 1;
 
+// Material values: White pawn, knight, bishop, rook, queen, then Black's.
 constexpr std::int16_t VALEURS[10] = {100, 300, 325, 500, 900, -100, -300, -325, -500, -900};
+
+// The value of a square holding code v, at index v + 6 (kings and empty: 0).
+constexpr std::array<std::int16_t, 13> VALEUR_CASE = {
+    0, VALEURS[9], VALEURS[8], VALEURS[7], VALEURS[6], VALEURS[5], 0,
+    VALEURS[0], VALEURS[1], VALEURS[2], VALEURS[3], VALEURS[4], 0};
 
 // Writes the thinking line of one root move.
 void ecrireReflexion(int profondeur, const variante& v, coup c, std::int16_t meilleurBlanc,
@@ -88,19 +97,7 @@ void chercherCoups(position* p, int affiche, blocCoups& bloc)
 {
     p->possibles = bloc.coups;
     p->nbPossibles = 0;
-    const int t = p->trait;
-    for (int x = 1; x <= 8; ++x)
-        for (int y = 1; y <= 8; ++y) {
-            switch (p->echiquier[x][y] * t) {
-                case PION: coupsPion(p, x, y); break;
-                case CAVALIER: coupsCav(p, x, y); break;
-                case FOU: coupsFtd(p, x, y, 1, 7, 2); break;
-                case TOUR: coupsFtd(p, x, y, 0, 6, 2); break;
-                case DAME: coupsFtd(p, x, y, 0, 7, 1); break;
-                case ROI: coupsRoi(p, x, y); break;
-                default: break;
-            }
-        }
+    genererTout(p);
     if (affiche && p->nbPossibles > 0) {
         std::string texte;
         for (int i = 0; i < p->nbPossibles; ++i) {
@@ -120,37 +117,65 @@ void chercherCoups(position* p, int affiche, blocCoups& bloc)
 // Returns the material balance from White's side; kings count nothing.
 std::int16_t evalStat(const position& p)
 {
+#if defined(__SSE2__)
+    // Per piece kind, count White's pieces minus Black's eight squares at a
+    // time (a file's ranks 1..8 lie side by side), then weigh the counts.
+    __m128i difference[5];
+    for (auto& d : difference) d = _mm_setzero_si128();
+    for (int x = 1; x <= 8; ++x) {
+        const __m128i rangs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x][1]));
+        for (int k = 0; k < 5; ++k) {
+            // equal lanes read -1: a White piece takes one off, a Black one adds one
+            difference[k] = _mm_add_epi16(difference[k], _mm_cmpeq_epi16(rangs, _mm_set1_epi16(static_cast<short>(k + 1))));
+            difference[k] = _mm_sub_epi16(difference[k], _mm_cmpeq_epi16(rangs, _mm_set1_epi16(static_cast<short>(-k - 1))));
+        }
+    }
+    __m128i somme = _mm_setzero_si128();
+    for (int k = 0; k < 5; ++k)
+        somme = _mm_add_epi32(somme, _mm_madd_epi16(difference[k], _mm_set1_epi16(static_cast<short>(-VALEURS[k]))));
+    somme = _mm_add_epi32(somme, _mm_shuffle_epi32(somme, _MM_SHUFFLE(1, 0, 3, 2)));
+    somme = _mm_add_epi32(somme, _mm_shuffle_epi32(somme, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::int16_t>(_mm_cvtsi128_si32(somme));
+#else
     int somme = 0;
     for (int x = 1; x <= 8; ++x)
         for (int y = 1; y <= 8; ++y) {
-            int v = p.echiquier[x][y];
-            if (v >= 1 && v <= 5) somme += VALEURS[v - 1];
-            else if (v >= -5 && v <= -1) somme += VALEURS[4 - v];
+            const unsigned i = static_cast<unsigned>(p.echiquier[x][y] + 6);
+            somme += i < 13 ? VALEUR_CASE[i] : 0;
         }
     return static_cast<std::int16_t>(somme);
+#endif
 }
 
 // ---------------------------------------------------------------- search
 
-// Searches p to depth profondeur; niveau is the node's ply from the root.
-// White maximises, Black minimises; moves are tried in list order, a move
-// replaces the best only on a strictly better score, or on an equal score with
-// a strictly greater tie-break; a node cuts off once its best passes the bound
-// strictly. Leaves and finished games draw one tie-break number each.
-variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,
-                   std::int16_t beta)
-{
-    assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
-    ++noeuds;
-    variante resultatNoeud;
-    resultatNoeud.pos = p;
-    resultatNoeud.longueur = 0;
-    if (doitArreter()) return resultatNoeud;
+namespace {
 
+// Copies a line: its end position, its length and the moves it holds.
+inline void copierVariante(variante& vers, const variante& depuis)
+{
+    vers.pos = depuis.pos;
+    vers.longueur = depuis.longueur;
+    for (int i = 0; i < depuis.longueur; ++i) vers.ligne[i] = depuis.ligne[i];
+}
+
+// One node of the search, its line written into sortie (see alphabeta). Each
+// node keeps two child lines and fills the one that is not the best so far,
+// so a child's line is copied once, when the node returns it.
+void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t alpha,
+                   std::int16_t beta, variante& sortie)
+{
+    ++noeuds;
+    sortie.longueur = 0;
+    if (doitArreter()) {
+        sortie.pos = p;
+        return;
+    }
     if (niveau == profondeur) {
-        resultatNoeud.pos.valeur = evalStat(p);
-        resultatNoeud.pos.alea = tirerAlea();
-        return resultatNoeud;
+        sortie.pos = p;
+        sortie.pos.valeur = evalStat(p);
+        sortie.pos.alea = tirerAlea();
+        return;
     }
 
     blocCoups bloc;
@@ -158,35 +183,39 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
     chercherCoups(&copie, 0, bloc);
     const char fin = resultat(copie);
     if (fin >= 'A' && fin <= 'Z') {
-        resultatNoeud.pos.alea = tirerAlea();
+        sortie.pos = p;
+        sortie.pos.alea = tirerAlea();
         if (fin == 'B')
-            resultatNoeud.pos.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
+            sortie.pos.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
         else if (fin == 'N')
-            resultatNoeud.pos.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
+            sortie.pos.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
         else
-            resultatNoeud.pos.valeur = 0;
-        return resultatNoeud;
+            sortie.pos.valeur = 0;
+        return;
     }
 
     std::int16_t meilleurBlanc = -SCORE_MAT;
     std::int16_t meilleurNoir = SCORE_MAT;
     std::int16_t meilleurAlea = -32768;
     coup meilleurCoup = copie.possibles[0];
-    variante meilleure = resultatNoeud;
+    variante enfants[2];
+    int meilleur = -1;  // which of enfants holds the best line so far
     const bool blanc = copie.trait != NOIR;
 
     for (int i = 0; i < copie.nbPossibles; ++i) {
         const coup c = copie.possibles[i];
-        const position enfant = entrerCoup(copie, c);
-        variante v;
-        if (blanc) {
-            std::int16_t a = alpha > meilleurBlanc ? alpha : meilleurBlanc;
-            v = alphabeta(enfant, profondeur, niveau + 1, a, beta);
-        } else {
-            std::int16_t b = beta < meilleurNoir ? beta : meilleurNoir;
-            v = alphabeta(enfant, profondeur, niveau + 1, alpha, b);
+        const int libre = meilleur == 0 ? 1 : 0;
+        variante& v = enfants[libre];
+        if (blanc)
+            chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1,
+                          alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
+        else
+            chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1, alpha,
+                          beta < meilleurNoir ? beta : meilleurNoir, v);
+        if (interrompue) {
+            sortie.pos = p;
+            return;
         }
-        if (interrompue) return resultatNoeud;
         if (niveau == 0 && verb.load(std::memory_order_relaxed))
             ecrireReflexion(profondeur, v, c, meilleurBlanc, meilleurNoir);
 
@@ -195,18 +224,42 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
             (blanc ? meilleurBlanc : meilleurNoir) = score;
             meilleurAlea = v.pos.alea;
             meilleurCoup = c;
-            meilleure = v;
+            meilleur = libre;
             if (blanc ? meilleurBlanc > beta : meilleurNoir < alpha) break;
         } else if (score == (blanc ? meilleurBlanc : meilleurNoir) && v.pos.alea > meilleurAlea) {
             meilleurAlea = v.pos.alea;
             meilleurCoup = c;
-            meilleure = v;
+            meilleur = libre;
         }
     }
-    meilleure.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
-    meilleure.pos.alea = meilleurAlea;
-    ajouterCoup(&meilleure, meilleurCoup);
-    return meilleure;
+    // Scores below the root stay strictly inside the window, so the first
+    // move always becomes the best.
+    assert(meilleur >= 0);
+    if (meilleur < 0) {
+        sortie.pos = p;
+        return;
+    }
+    copierVariante(sortie, enfants[meilleur]);
+    sortie.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
+    sortie.pos.alea = meilleurAlea;
+    ajouterCoup(&sortie, meilleurCoup);
+}
+
+}  // namespace
+
+// Searches p to depth profondeur; niveau is the node's ply from the root.
+// White maximises, Black minimises; moves are tried in list order, a move
+// replaces the best only on a strictly better score, or on an equal score with
+// a strictly greater tie-break; a node cuts off once its best passes the bound
+// strictly and returns that best. Leaves and finished games draw one
+// tie-break number each; a finished game returns an empty line.
+variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,
+                   std::int16_t beta)
+{
+    assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
+    variante v;
+    chercherNoeud(p, profondeur, niveau, alpha, beta, v);
+    return v;
 }
 
 // Returns the coordinate text of a move, with the promotion letter.

@@ -26,6 +26,10 @@ void coupsCav(position* p, int x, int y);
 void coupsFtd(position* p, int x, int y, int premiere, int derniere, int pas);
 void coupsRoi(position* p, int x, int y);
 
+// Generates all the legal moves of the side to move into p's list (which
+// must have room), in board order a1, a2 .. h8.
+void genererTout(position* p);
+
 // Returns the result letter of a position whose moves have been generated:
 // 'C' fifty-move draw, 'N' White mated, 'B' Black mated, 'P' stalemate, '*'.
 char resultat(const position& p);
