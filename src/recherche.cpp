@@ -66,11 +66,11 @@ constexpr std::array<std::int16_t, 13> VALEUR_CASE = {
     VALEURS[0], VALEURS[1], VALEURS[2], VALEURS[3], VALEURS[4], 0};
 
 // Writes the thinking line of one root move.
-void ecrireReflexion(int profondeur, const variante& v, coup c, std::int16_t meilleurBlanc,
+void ecrireReflexion(int profondeur, std::int16_t score, coup c, std::int16_t meilleurBlanc,
                      std::int16_t meilleurNoir)
 {
     char ligne[96];
-    std::snprintf(ligne, sizeof ligne, "%d %4d 0 0 %c%c%c%c %6d %6d\n", profondeur, v.pos.valeur,
+    std::snprintf(ligne, sizeof ligne, "%d %4d 0 0 %c%c%c%c %6d %6d\n", profondeur, score,
                   'a' + c.xDep - 1, '0' + c.yDep, 'a' + c.xArr - 1, '0' + c.yArr, meilleurBlanc,
                   meilleurNoir);
     ecrireEcran(ligne);
@@ -118,24 +118,29 @@ void chercherCoups(position* p, int affiche, blocCoups& bloc)
 std::int16_t evalStat(const position& p)
 {
 #if defined(__SSE2__)
-    // Per piece kind, count White's pieces minus Black's eight squares at a
-    // time (a file's ranks 1..8 lie side by side), then weigh the counts.
-    __m128i difference[5];
-    for (auto& d : difference) d = _mm_setzero_si128();
-    for (int x = 1; x <= 8; ++x) {
-        const __m128i rangs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x][1]));
+    // Count each kind of piece of each side sixteen squares at a time: two
+    // files' ranks 1..8 packed to bytes (codes fit in a byte), an equal byte
+    // reading -1. Then weigh the counts.
+    __m128i blancs[5], noirs[5];
+    for (int k = 0; k < 5; ++k) blancs[k] = noirs[k] = _mm_setzero_si128();
+    for (int x = 1; x <= 8; x += 2) {
+        const __m128i cases = _mm_packs_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x][1])),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x + 1][1])));
         for (int k = 0; k < 5; ++k) {
-            // equal lanes read -1: a White piece takes one off, a Black one adds one
-            difference[k] = _mm_add_epi16(difference[k], _mm_cmpeq_epi16(rangs, _mm_set1_epi16(static_cast<short>(k + 1))));
-            difference[k] = _mm_sub_epi16(difference[k], _mm_cmpeq_epi16(rangs, _mm_set1_epi16(static_cast<short>(-k - 1))));
+            blancs[k] = _mm_sub_epi8(blancs[k], _mm_cmpeq_epi8(cases, _mm_set1_epi8(static_cast<char>(k + 1))));
+            noirs[k] = _mm_sub_epi8(noirs[k], _mm_cmpeq_epi8(cases, _mm_set1_epi8(static_cast<char>(-k - 1))));
         }
     }
-    __m128i somme = _mm_setzero_si128();
-    for (int k = 0; k < 5; ++k)
-        somme = _mm_add_epi32(somme, _mm_madd_epi16(difference[k], _mm_set1_epi16(static_cast<short>(-VALEURS[k]))));
-    somme = _mm_add_epi32(somme, _mm_shuffle_epi32(somme, _MM_SHUFFLE(1, 0, 3, 2)));
-    somme = _mm_add_epi32(somme, _mm_shuffle_epi32(somme, _MM_SHUFFLE(2, 3, 0, 1)));
-    return static_cast<std::int16_t>(_mm_cvtsi128_si32(somme));
+    const __m128i zero = _mm_setzero_si128();
+    int somme = 0;
+    for (int k = 0; k < 5; ++k) {
+        const __m128i b = _mm_sad_epu8(blancs[k], zero), n = _mm_sad_epu8(noirs[k], zero);
+        const int ecart = _mm_cvtsi128_si32(_mm_sub_epi64(b, n)) +
+                          _mm_cvtsi128_si32(_mm_unpackhi_epi64(_mm_sub_epi64(b, n), zero));
+        somme += ecart * VALEURS[k];
+    }
+    return static_cast<std::int16_t>(somme);
 #else
     int somme = 0;
     for (int x = 1; x <= 8; ++x)
@@ -202,34 +207,67 @@ void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t a
     int meilleur = -1;  // which of enfants holds the best line so far
     const bool blanc = copie.trait != NOIR;
 
-    for (int i = 0; i < copie.nbPossibles; ++i) {
-        const coup c = copie.possibles[i];
-        const int libre = meilleur == 0 ? 1 : 0;
-        variante& v = enfants[libre];
-        if (blanc)
-            chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1,
-                          alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
-        else
-            chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1, alpha,
-                          beta < meilleurNoir ? beta : meilleurNoir, v);
-        if (interrompue) {
-            sortie.pos = p;
-            return;
-        }
-        if (niveau == 0 && verb.load(std::memory_order_relaxed))
-            ecrireReflexion(profondeur, v, c, meilleurBlanc, meilleurNoir);
-
-        const std::int16_t score = v.pos.valeur;
+    // Takes a searched move into account; true when the node cuts off.
+    auto retenir = [&](std::int16_t score, std::int16_t alea, coup c, int libre) {
         if (blanc ? score > meilleurBlanc : score < meilleurNoir) {
             (blanc ? meilleurBlanc : meilleurNoir) = score;
-            meilleurAlea = v.pos.alea;
+            meilleurAlea = alea;
             meilleurCoup = c;
             meilleur = libre;
-            if (blanc ? meilleurBlanc > beta : meilleurNoir < alpha) break;
-        } else if (score == (blanc ? meilleurBlanc : meilleurNoir) && v.pos.alea > meilleurAlea) {
-            meilleurAlea = v.pos.alea;
+            return blanc ? meilleurBlanc > beta : meilleurNoir < alpha;
+        }
+        if (score == (blanc ? meilleurBlanc : meilleurNoir) && alea > meilleurAlea) {
+            meilleurAlea = alea;
             meilleurCoup = c;
             meilleur = libre;
+        }
+        return false;
+    };
+
+    if (niveau + 1 == profondeur) {
+        // The children are leaves: score them here and copy a child's
+        // position into a line only when it becomes the best.
+        for (int i = 0; i < copie.nbPossibles; ++i) {
+            const coup c = copie.possibles[i];
+            ++noeuds;
+            if (doitArreter()) {
+                sortie.pos = p;
+                return;
+            }
+            const position enfant = entrerCoup(copie, c);
+            const std::int16_t score = evalStat(enfant);
+            const std::int16_t alea = tirerAlea();
+            if (niveau == 0 && verb.load(std::memory_order_relaxed))
+                ecrireReflexion(profondeur, score, c, meilleurBlanc, meilleurNoir);
+            const int libre = meilleur == 0 ? 1 : 0;
+            const bool coupure = retenir(score, alea, c, libre);
+            if (meilleur == libre) {  // taken as the best
+                variante& v = enfants[libre];
+                v.pos = enfant;
+                v.pos.valeur = score;
+                v.pos.alea = alea;
+                v.longueur = 0;
+            }
+            if (coupure) break;
+        }
+    } else {
+        for (int i = 0; i < copie.nbPossibles; ++i) {
+            const coup c = copie.possibles[i];
+            const int libre = meilleur == 0 ? 1 : 0;
+            variante& v = enfants[libre];
+            if (blanc)
+                chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1,
+                              alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
+            else
+                chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1, alpha,
+                              beta < meilleurNoir ? beta : meilleurNoir, v);
+            if (interrompue) {
+                sortie.pos = p;
+                return;
+            }
+            if (niveau == 0 && verb.load(std::memory_order_relaxed))
+                ecrireReflexion(profondeur, v.pos.valeur, c, meilleurBlanc, meilleurNoir);
+            if (retenir(v.pos.valeur, v.pos.alea, c, libre)) break;
         }
     }
     // Scores below the root stay strictly inside the window, so the first

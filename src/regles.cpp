@@ -354,15 +354,20 @@ void genererTout(position* p)
     for (int x = 1; x <= 8; ++x) {
         for (unsigned rangs = piecesDuCamp(*p, x, t); rangs != 0; rangs &= rangs - 1) {
             const int y = std::countr_zero(rangs) + 1;
-            switch (p->echiquier[x][y] * t) {
-                case PION: genererPion(g, x, y); break;
-                case CAVALIER: genererCav(g, x, y); break;
-                case FOU: genererFtd(g, x, y, 1, 7, 2); break;
-                case TOUR: genererFtd(g, x, y, 0, 6, 2); break;
-                case DAME: genererFtd(g, x, y, 0, 7, 1); break;
-                case ROI: genererRoi(g, x, y); break;
-                default: break;
-            }
+            // tests rather than a jump table: pawns come most often
+            const int piece = p->echiquier[x][y] * t;
+            if (piece == PION)
+                genererPion(g, x, y);
+            else if (piece == CAVALIER)
+                genererCav(g, x, y);
+            else if (piece == FOU)
+                genererFtd(g, x, y, 1, 7, 2);
+            else if (piece == TOUR)
+                genererFtd(g, x, y, 0, 6, 2);
+            else if (piece == DAME)
+                genererFtd(g, x, y, 0, 7, 1);
+            else if (piece == ROI)
+                genererRoi(g, x, y);
         }
     }
 }
