@@ -181,6 +181,7 @@ sortieMoteur lancerMoteur(const std::string& entree, std::chrono::milliseconds d
     r.code = s.fermer(delai);
     r.expire = r.code == -1;
     r.sortie = s.sortie();
+    r.erreurs = s.erreurs();
     r.journal = s.journal();
     return r;
 }

@@ -47,6 +47,8 @@ public:
     int fermer(std::chrono::milliseconds delai = std::chrono::seconds(30));
     // Everything the engine has written to stdout so far (read so far).
     const std::string& sortie() const { return sortie_; }
+    // Everything the engine has written to stderr so far (read so far).
+    const std::string& erreurs() const { return erreurs_; }
     // Reads whatever stdout holds now without waiting longer than delai.
     void lireDisponible(std::chrono::milliseconds delai = std::chrono::milliseconds(0));
     // The log file as it stands now.
