@@ -12,6 +12,7 @@
 #include <atomic>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 #include <cassert>
 #include <thread>
@@ -114,34 +115,53 @@ void chercherCoups(position* p, int affiche, blocCoups& bloc)
 
 // ---------------------------------------------------------------- evaluation
 
-// Returns the material balance from White's side; kings count nothing.
-std::int16_t evalStat(const position& p)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+// Whether the processor has SSSE3's byte shuffle (nearly every x86-64 has).
+const bool avecSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+// The material balance with a byte shuffle as a table look-up, sixteen
+// squares at a time: two files' ranks 1..8 packed to bytes, each code looked
+// up as its value in units of 25 (every value is a multiple of 25); a code
+// outside -6..6 counts nothing.
+__attribute__((target("ssse3"))) std::int16_t evalParTable(const position& p)
 {
-#if defined(__SSE2__)
-    // Count each kind of piece of each side sixteen squares at a time: two
-    // files' ranks 1..8 packed to bytes (codes fit in a byte), an equal byte
-    // reading -1. Then weigh the counts.
-    __m128i blancs[5], noirs[5];
-    for (int k = 0; k < 5; ++k) blancs[k] = noirs[k] = _mm_setzero_si128();
+    const __m128i table = _mm_setr_epi8(0, -36, -20, -13, -12, -4, 0, 4, 12, 13, 20, 36, 0, 0, 0, 0);
+    const __m128i six = _mm_set1_epi8(6);
+    const __m128i sept = _mm_set1_epi8(7);
+    const __m128i moinsSept = _mm_set1_epi8(-7);
+    const __m128i uns = _mm_set1_epi8(1);
+    __m128i somme = _mm_setzero_si128();
     for (int x = 1; x <= 8; x += 2) {
         const __m128i cases = _mm_packs_epi16(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x][1])),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x + 1][1])));
-        for (int k = 0; k < 5; ++k) {
-            blancs[k] = _mm_sub_epi8(blancs[k], _mm_cmpeq_epi8(cases, _mm_set1_epi8(static_cast<char>(k + 1))));
-            noirs[k] = _mm_sub_epi8(noirs[k], _mm_cmpeq_epi8(cases, _mm_set1_epi8(static_cast<char>(-k - 1))));
-        }
+        const __m128i valides = _mm_and_si128(_mm_cmpgt_epi8(cases, moinsSept), _mm_cmplt_epi8(cases, sept));
+        const __m128i valeurs = _mm_and_si128(_mm_shuffle_epi8(table, _mm_add_epi8(cases, six)), valides);
+        somme = _mm_add_epi16(somme, _mm_maddubs_epi16(uns, valeurs));
     }
-    const __m128i zero = _mm_setzero_si128();
-    int somme = 0;
-    for (int k = 0; k < 5; ++k) {
-        const __m128i b = _mm_sad_epu8(blancs[k], zero), n = _mm_sad_epu8(noirs[k], zero);
-        const int ecart = _mm_cvtsi128_si32(_mm_sub_epi64(b, n)) +
-                          _mm_cvtsi128_si32(_mm_unpackhi_epi64(_mm_sub_epi64(b, n), zero));
-        somme += ecart * VALEURS[k];
-    }
-    return static_cast<std::int16_t>(somme);
-#else
+    somme = _mm_madd_epi16(somme, _mm_set1_epi16(1));
+    somme = _mm_add_epi32(somme, _mm_shuffle_epi32(somme, _MM_SHUFFLE(1, 0, 3, 2)));
+    somme = _mm_add_epi32(somme, _mm_shuffle_epi32(somme, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::int16_t>(25 * _mm_cvtsi128_si32(somme));
+}
+#endif
+
+// Returns the material balance from White's side; kings count nothing.
+std::int16_t evalStat(const position& p)
+{
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    if (avecSsse3) return evalParTable(p);
+#endif
+    return evalStatBoucle(p);
+}
+
+// The material balance square by square, as a plain loop over files 1..8 and
+// ranks 1..8: the reference for evalStat, used where the byte shuffle is not.
+std::int16_t evalStatBoucle(const position& p)
+{
     int somme = 0;
     for (int x = 1; x <= 8; ++x)
         for (int y = 1; y <= 8; ++y) {
@@ -149,7 +169,6 @@ std::int16_t evalStat(const position& p)
             somme += i < 13 ? VALEUR_CASE[i] : 0;
         }
     return static_cast<std::int16_t>(somme);
-#endif
 }
 
 // ---------------------------------------------------------------- search

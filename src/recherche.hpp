@@ -15,6 +15,9 @@ void chercherCoups(position* p, int affiche, blocCoups& bloc);
 // Returns the material balance from White's side.
 std::int16_t evalStat(const position& p);
 
+// The same balance by a plain loop over the squares (evalStat's reference).
+std::int16_t evalStatBoucle(const position& p);
+
 // Searches p to depth profondeur; niveau is the node's ply from the root.
 // White maximises, Black minimises; returns the best line and its score.
 variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,

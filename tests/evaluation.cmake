@@ -1,0 +1,1 @@
+orvanelle_tests(test_evaluation test_evaluation.cpp)
