@@ -213,6 +213,8 @@ void traiter(const char* texte, int* continuer)
         const bool noir = mot == "black";
         enCours.courante.trait = noir ? NOIR : BLANC;
         enCours.couleur = noir ? BLANC : NOIR;
+        // another side to move makes another position: count repetitions afresh
+        initHistorique(enCours.courante);
     } else if (mot == "level") {
         int parPeriode = argumentEntier(reste);
         int base = argumentEntier(reste);

@@ -1,0 +1,977 @@
+// test_commandes.cpp: the game commands of the dispatcher (their effect on the
+// game record, the time control and the depth), the words taken as moves or
+// not, the commands received before the first "new", and the commands that
+// arrive while the engine searches: stopping it, serving beside it, a stress
+// run with commands at random moments, and "quit" in the middle of a search.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "entree.hpp"
+#include "liste.hpp"
+#include "moteur.hpp"
+#include "orvanelle.hpp"
+#include "partie.hpp"
+#include "recherche.hpp"
+#include "sortie.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+#ifdef ORVANELLE_SANITISE
+constexpr bool SANITISE = true;
+#else
+constexpr bool SANITISE = false;
+#endif
+
+constexpr const char* NOTE_ARRET = "** Arrêt d'Orvanelle\n";
+constexpr const char* TETE_TABLEAU = "** @== A B C D E F G H ==@";
+
+// Positions with many moves, for searches that take a while.
+constexpr const char* FEN_KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* FEN_ITALIENNE = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+constexpr const char* FEN_QUATRE_NOIRS = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1";
+constexpr const char* FEN_CINQ = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+// The start after 1. e4, Black to move.
+constexpr const char* FEN_APRES_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+// ---------------------------------------------------------------- helpers
+
+// Hands one line to the dispatcher, as the command loop does.
+void traiterLigne(const std::string& ligne)
+{
+    int continuer = 1;
+    traiter((ligne + "\n").c_str(), &continuer);
+}
+
+// Hands lines to the dispatcher in order.
+void traiterLignes(const std::vector<std::string>& lignes)
+{
+    for (const std::string& l : lignes) traiterLigne(l);
+}
+
+// Returns the lines joined by " | ", to name a case in a failure message.
+std::string joindre(const std::vector<std::string>& lignes)
+{
+    std::string t;
+    for (const std::string& l : lignes) t += (t.empty() ? "" : " | ") + l;
+    return t;
+}
+
+// Returns the lines of a text, without their line feeds.
+std::vector<std::string> decouper(const std::string& texte)
+{
+    std::vector<std::string> lignes;
+    std::size_t debut = 0, fin;
+    while ((fin = texte.find('\n', debut)) != std::string::npos) {
+        lignes.push_back(texte.substr(debut, fin - debut));
+        debut = fin + 1;
+    }
+    if (debut < texte.size()) lignes.push_back(texte.substr(debut));
+    return lignes;
+}
+
+// Returns the lines of a text that start with prefixe.
+std::vector<std::string> lignesCommencant(const std::string& texte, const std::string& prefixe)
+{
+    std::vector<std::string> r;
+    for (const std::string& l : decouper(texte))
+        if (l.rfind(prefixe, 0) == 0) r.push_back(l);
+    return r;
+}
+
+// Returns the texts of the legal moves of p, in generation order.
+std::vector<std::string> textesLegaux(position p)
+{
+    blocCoups bloc;
+    chercherCoups(&p, 0, bloc);
+    std::vector<std::string> r;
+    for (int i = 0; i < p.nbPossibles; ++i) r.push_back(texteCoup(p.possibles[i]));
+    return r;
+}
+
+// Returns the legal move of p written as texte, if there is one.
+std::optional<coup> coupLegal(position p, const std::string& texte)
+{
+    blocCoups bloc;
+    chercherCoups(&p, 0, bloc);
+    for (int i = 0; i < p.nbPossibles; ++i)
+        if (texteCoup(p.possibles[i]) == texte) return p.possibles[i];
+    return std::nullopt;
+}
+
+// Returns the position after the legal move texte (which must be one).
+position jouer(position p, const std::string& texte)
+{
+    std::optional<coup> c = coupLegal(p, texte);
+    EXPECT_TRUE(c.has_value()) << texte << " is no legal move";
+    if (!c) return p;
+    position q = entrerCoup(p, *c);
+    q.possibles = nullptr;
+    q.nbPossibles = 0;
+    return q;
+}
+
+// True when two positions have the same board, side, en-passant file,
+// move counter and castling rights.
+bool memesPositions(const position& a, const position& b)
+{
+    return std::memcmp(a.echiquier, b.echiquier, sizeof a.echiquier) == 0 && a.trait == b.trait &&
+           a.enPassant == b.enPassant && a.coups == b.coups && a.roque == b.roque;
+}
+
+// ---- a run of the binary with both output streams kept
+
+// One line of input and the pause before it is written.
+struct envoiPlanifie {
+    std::string ligne;
+    int pauseMs = 0;
+};
+
+// What a run of the engine left behind.
+struct execution {
+    std::string sortie;
+    std::string erreurs;
+    std::string journal;
+    int code = -1;
+    bool expire = false;
+    double secondes = 0;  // from the first line written to the exit
+};
+
+// Runs the engine in a fresh directory and writes the lines to its input one
+// by one, each after its pause, then closes the input and waits for the exit
+// (killing it at the end of delai). Standard output and standard error go to
+// files, so the engine never blocks on a full pipe whatever it prints.
+execution executer(const std::vector<envoiPlanifie>& lignes, std::chrono::milliseconds delai = 60s)
+{
+    execution r;
+    char modele[] = "/tmp/orvanelle-commandes-XXXXXX";
+    if (mkdtemp(modele) == nullptr) {
+        ADD_FAILURE() << "mkdtemp";
+        return r;
+    }
+    const std::string dossier = modele;
+    const std::string fichierSortie = dossier + "/sortie.txt";
+    const std::string fichierErreurs = dossier + "/erreurs.txt";
+    const int sortieFd = open(fichierSortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int erreursFd = open(fichierErreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int tube[2];
+    if (sortieFd < 0 || erreursFd < 0 || pipe2(tube, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot set up the engine's streams";
+        return r;
+    }
+    const std::string binaire = cheminMoteur();
+    signal(SIGPIPE, SIG_IGN);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(tube[0], 0);
+        dup2(sortieFd, 1);
+        dup2(erreursFd, 2);
+        if (chdir(dossier.c_str()) != 0) _exit(126);
+        execl(binaire.c_str(), binaire.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(tube[0]);
+    close(sortieFd);
+    close(erreursFd);
+
+    const auto debut = std::chrono::steady_clock::now();
+    const auto fin = debut + delai;
+    bool ouvert = pid > 0;
+    for (const envoiPlanifie& l : lignes) {
+        if (!ouvert) break;
+        if (l.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(l.pauseMs));
+        if (std::chrono::steady_clock::now() > fin) break;
+        const std::string texte = l.ligne + "\n";
+        std::size_t fait = 0;
+        while (fait < texte.size()) {
+            ssize_t n = write(tube[1], texte.data() + fait, texte.size() - fait);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ouvert = false;  // the engine has gone
+                break;
+            }
+            fait += static_cast<std::size_t>(n);
+        }
+    }
+    close(tube[1]);
+
+    int statut = 0;
+    while (pid > 0) {
+        if (waitpid(pid, &statut, WNOHANG) == pid) {
+            r.code = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+            break;
+        }
+        if (std::chrono::steady_clock::now() > fin) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &statut, 0);
+            r.expire = true;
+            break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    r.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    r.sortie = lireFichier(fichierSortie);
+    r.erreurs = lireFichier(fichierErreurs);
+    r.journal = lireFichier(dossier + "/" + NOM_JOURNAL);
+    std::error_code ec;
+    std::filesystem::remove_all(dossier, ec);
+    return r;
+}
+
+// Runs the engine on a whole input written at once.
+execution executerTexte(const std::string& entree)
+{
+    std::vector<envoiPlanifie> lignes;
+    for (const std::string& l : decouper(entree)) lignes.push_back({l, 0});
+    return executer(lignes);
+}
+
+// Checks that a run ended by itself with status 0, said nothing on stderr
+// and closed its log with the stop note.
+void verifierFinPropre(const execution& r)
+{
+    EXPECT_FALSE(r.expire) << "the engine had to be killed";
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.erreurs, "");
+    ASSERT_GE(r.journal.size(), std::strlen(NOTE_ARRET));
+    EXPECT_EQ(r.journal.substr(r.journal.size() - std::strlen(NOTE_ARRET)), NOTE_ARRET)
+        << "the stop note is not the last log entry";
+}
+
+// ---- driving a session line by line
+
+// Reads the next board dump from a session's stdout (skipping the lines
+// before its head) and returns its sixteen lines, line feeds included.
+std::string lireTableau(sessionMoteur& s)
+{
+    std::string t = s.attendreLigne(TETE_TABLEAU, 20s);
+    if (t.empty()) return "";
+    t += '\n';
+    for (int i = 1; i < 16; ++i) t += s.attendreLigne("** ", 5s) + '\n';
+    return t;
+}
+
+// Sends "ping n" and waits for its answer; false on timeout.
+bool synchroniserSession(sessionMoteur& s, int n)
+{
+    s.envoyer("ping " + std::to_string(n));
+    return s.attendreLigne("pong " + std::to_string(n), 20s) == "pong " + std::to_string(n);
+}
+
+// ---------------------------------------------------------------- in process
+
+// Each in-process test starts from a fresh game without thinking output and
+// leaves no search running.
+class CommandesEnProcessus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        traiterLigne("nopost");
+        traiterLigne("new");
+    }
+    void TearDown() override
+    {
+        arreterRecherche();
+        verb = 1;
+    }
+};
+
+// "level" and "st" set the time control field by field; "new" resets it.
+TEST_F(CommandesEnProcessus, LevelEtStReglentLaCadence)
+{
+    struct cas {
+        std::vector<std::string> lignes;
+        int nbCoups, duree, increment;
+    };
+    const cas tous[] = {
+        {{"level 40 5 0"}, 40, 300, 0},
+        {{"level 0 2 12"}, 0, 120, 12},
+        {{"level 40 0:30 0"}, 40, 0, 0},  // minutes and seconds: the minutes only
+        {{"level 0 2 12", "st 10"}, 1, 10, 12},  // st keeps the increment
+        {{"st 10"}, 1, 10, 0},
+        {{"level 0 2 12", "new"}, 40, 300, 0},
+        {{"level"}, 0, 0, 0},  // missing numbers read as 0
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(joindre(c.lignes));
+        traiterLigne("new");
+        traiterLignes(c.lignes);
+        EXPECT_EQ(cad.nbCoups, c.nbCoups);
+        EXPECT_EQ(cad.duree, c.duree);
+        EXPECT_EQ(cad.increment, c.increment);
+    }
+}
+
+// "time" sets the engine's clock in seconds from centiseconds; "new" sets it
+// from the default time control.
+TEST_F(CommandesEnProcessus, TimeRegleLHorlogeDuMoteur)
+{
+    struct cas {
+        std::vector<std::string> lignes;
+        float secondes;
+    };
+    const cas tous[] = {
+        {{"time 6000"}, 60.0f},
+        {{"time 250"}, 2.5f},
+        {{"time 6000", "time 1"}, 0.01f},
+        {{"time 6000", "new"}, 300.0f},
+        {{"level 0 2 12", "new"}, 300.0f},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(joindre(c.lignes));
+        traiterLigne("new");
+        traiterLignes(c.lignes);
+        EXPECT_FLOAT_EQ(enCours.temps, c.secondes);
+    }
+}
+
+// "sd" sets the deepest iteration, bounded to what the search can run;
+// "new" brings it back to 5.
+TEST_F(CommandesEnProcessus, SdRegleLaProfondeur)
+{
+    struct cas {
+        std::vector<std::string> lignes;
+        int profondeur;
+    };
+    const cas tous[] = {
+        {{}, 5}, {{"sd 7"}, 7}, {{"sd 7", "new"}, 5}, {{"sd 0"}, 1}, {{"sd -3"}, 1}, {{"sd 99"}, 20},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(joindre(c.lignes));
+        traiterLigne("new");
+        traiterLignes(c.lignes);
+        EXPECT_EQ(prof_max, c.profondeur);
+    }
+}
+
+// "result" records the outcome the interface announces; any other word
+// leaves the record as it was.
+TEST_F(CommandesEnProcessus, ResultNoteLIssue)
+{
+    struct cas {
+        std::vector<std::string> lignes;
+        char issue;
+    };
+    const cas tous[] = {
+        {{}, '*'},
+        {{"result 1-0"}, 'B'},
+        {{"result 1/2-1/2 {Draw}"}, 'X'},
+        {{"result 0-1 {White resigns}"}, 'N'},
+        {{"result *"}, '*'},
+        {{"result 1-0", "result *"}, 'B'},
+        {{"result 0-1", "result 1-0 {x}"}, 'B'},
+        {{"result 1-0", "new"}, '*'},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(joindre(c.lignes));
+        traiterLigne("new");
+        traiterLignes(c.lignes);
+        EXPECT_EQ(enCours.issue, c.issue);
+    }
+}
+
+// "name" keeps the first word of the opponent's name, "computer" clears it.
+TEST_F(CommandesEnProcessus, NameEtComputerDecriventLAdversaire)
+{
+    struct cas {
+        std::vector<std::string> lignes;
+        std::string nom;
+        int type;
+    };
+    const cas tous[] = {
+        {{}, "", 1},
+        {{"name Player Two"}, "Player", 1},
+        {{"name Player Two", "computer"}, "", 2},
+        {{"computer", "name Zoe"}, "Zoe", 1},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(joindre(c.lignes));
+        traiterLigne("new");
+        traiterLignes(c.lignes);
+        EXPECT_EQ(enCours.nomAdv, c.nom);
+        EXPECT_EQ(enCours.typeAdv, c.type);
+    }
+}
+
+// The engine's colour and the side to move after "new", "force", "black",
+// "white", "go" and "setboard" (which keeps the colour).
+TEST_F(CommandesEnProcessus, CouleurDuMoteurEtTrait)
+{
+    constexpr int NON_VERIFIE = 99;  // side to move not checked: a search may have played
+    struct cas {
+        std::vector<std::string> lignes;
+        int trait, couleur;
+    };
+    const std::string noirs = std::string("setboard ") + FEN_APRES_E4;
+    const std::string blancs = std::string("setboard ") + FEN_ITALIENNE;
+    const cas tous[] = {
+        {{}, BLANC, NOIR},
+        {{"black"}, NOIR, BLANC},
+        {{"white"}, BLANC, NOIR},
+        {{"black", "white"}, BLANC, NOIR},
+        {{"force"}, BLANC, 0},
+        {{"force", "black"}, NOIR, BLANC},
+        {{"force", "go"}, NON_VERIFIE, BLANC},
+        {{"black", "go"}, NON_VERIFIE, NOIR},  // go gives the engine the side to move
+        {{"white", "go"}, NON_VERIFIE, BLANC},
+        {{noirs}, NOIR, NOIR},
+        {{"force", noirs}, NOIR, 0},
+        {{"black", blancs}, BLANC, BLANC},
+        {{"force", noirs, "go"}, NON_VERIFIE, NOIR},
+        {{"force", blancs, "go"}, NON_VERIFIE, BLANC},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(joindre(c.lignes));
+        traiterLigne("new");
+        traiterLigne("sd 1");
+        traiterLignes(c.lignes);
+        arreterRecherche();
+        if (c.trait != NON_VERIFIE) {
+            EXPECT_EQ(enCours.courante.trait, c.trait);
+        }
+        EXPECT_EQ(enCours.couleur, c.couleur);
+    }
+}
+
+// "setboard" replaces the current position only: the initial position, the
+// clock, the result and the opponent stay as they were.
+TEST_F(CommandesEnProcessus, SetboardNeRemplaceQueLaPositionCourante)
+{
+    traiterLignes({"black", "time 1234", "result 0-1", "name Quelqu'un", "computer", "name Zoe"});
+    traiterLigne(std::string("setboard ") + FEN_KIWIPETE);
+    EXPECT_TRUE(memesPositions(enCours.courante, convFEN(FEN_KIWIPETE)));
+    EXPECT_TRUE(memesPositions(enCours.depart, convFEN(FEN_DEPART)));
+    EXPECT_EQ(enCours.couleur, BLANC);
+    EXPECT_FLOAT_EQ(enCours.temps, 12.34f);
+    EXPECT_EQ(enCours.issue, 'N');
+    EXPECT_EQ(enCours.nomAdv, "Zoe");
+    EXPECT_FALSE(rechercheEnCours()) << "setboard must not start a search";
+}
+
+// Words taken as moves are made without a legality test, in force mode
+// without a search; words that name a square off the board change nothing.
+TEST_F(CommandesEnProcessus, CoupsPrisSansControleEtMotsRefuses)
+{
+    struct cas {
+        std::vector<std::string> lignes;
+        std::vector<coup> coups;  // the moves the board must show made
+    };
+    const cas tous[] = {
+        {{"e2e4"}, {{5, 2, 5, 4, DOUBLE_PAS}}},
+        {{"e2e5"}, {{5, 2, 5, 5, ORDINAIRE}}},  // three squares: not legal, still made
+        {{"a1a5"}, {{1, 1, 1, 5, ORDINAIRE}}},  // a rook through its own pawn
+        {{"e2e4", "e7e5", "g1f3"}, {{5, 2, 5, 4, DOUBLE_PAS}, {5, 7, 5, 5, DOUBLE_PAS}, {7, 1, 6, 3, ORDINAIRE}}},
+        {{"i2i4", "e9e4", "e0e1", "e2e", "e2e4e4", "E2E4"}, {}},  // none is a move
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(joindre(c.lignes));
+        traiterLignes({"new", "force"});
+        traiterLignes(c.lignes);
+        EXPECT_FALSE(rechercheEnCours()) << "force mode must start no search";
+        position attendue = convFEN(FEN_DEPART);
+        for (const coup& m : c.coups) attendue = entrerCoup(attendue, m);
+        EXPECT_TRUE(memesPositions(enCours.courante, attendue))
+            << "engine:\n" << textePosition(enCours.courante) << "expected:\n" << textePosition(attendue);
+    }
+}
+
+// "nopost" holds across "new"; "post" turns thinking output back on.
+TEST_F(CommandesEnProcessus, NopostSurvitANew)
+{
+    traiterLigne("post");
+    EXPECT_EQ(verb.load(), 1);
+    traiterLignes({"nopost", "new"});
+    EXPECT_EQ(verb.load(), 0);
+    traiterLignes({"post", "new"});
+    EXPECT_EQ(verb.load(), 1);
+}
+
+// ---------------------------------------------------------------- through the binary
+
+// Command words are matched exactly and before move input: the five-letter
+// commands print no promotion code line, other spellings are unknown words,
+// and squares off the board make no move.
+TEST(Commandes, OrdreDuDispatcheurEtMotsInconnus)
+{
+    const execution r = executerTexte(
+        "new\nforce\nmoves\nboard\nblack\nwhite\nforce\nlevel 1 1 1\n"
+        "Moves\nNEW\nQuit\nnews\ngogo\n ping 4\npingx 5\ni2i4\ne9e4\ne0e1\ne2e5\nboard\nping 6\nquit\n");
+    verifierFinPropre(r);
+
+    position depart = convFEN(FEN_DEPART);
+    std::string liste;
+    const std::vector<std::string> legaux = textesLegaux(depart);
+    for (std::size_t i = 0; i < legaux.size(); ++i)
+        liste += legaux[i] + ((i + 1) % 16 == 0 || i + 1 == legaux.size() ? " \n" : " ");
+    position apresE2e5 = entrerCoup(depart, definirCoup(5, 2, 5, 5, ORDINAIRE));
+    // "Moves" and "pingx" go to move input, which prints the code of a fifth character.
+    const std::string attendue = liste + textePosition(depart) + "115\n120\n" + textePosition(apresE2e5) + "pong 6\n";
+    EXPECT_EQ(r.sortie, attendue);
+
+    for (const char* inconnu : {"Moves", "NEW", "Quit", "news", "gogo", "", "pingx", "i2i4", "e9e4", "e0e1"})
+        EXPECT_NE(r.journal.find(std::string("** Commande inconnue: ") + inconnu + "\n"), std::string::npos)
+            << "not logged as unknown: '" << inconnu << "'";
+    for (const char* connu : {"moves", "board", "black", "white", "force", "level", "e2e5", "ping"})
+        EXPECT_EQ(r.journal.find(std::string("** Commande inconnue: ") + connu + "\n"), std::string::npos)
+            << "logged as unknown: " << connu;
+}
+
+// Who the engine plays for, after the commands that set its colour: it
+// answers with a legal move of the right side on the right position, and
+// the board it then holds is that position after its move.
+TEST(Commandes, LeMoteurJoueLeCampAttendu)
+{
+    struct cas {
+        std::vector<std::string> lignes;
+        std::string fenAvantLeCoup;  // the position the engine must move in
+    };
+    const cas tous[] = {
+        {{"go"}, FEN_DEPART},
+        {{"e2e4"}, FEN_APRES_E4},
+        {{"force", "e2e4", "go"}, FEN_APRES_E4},
+        {{"black", "go"}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"},
+        {{"white", "go"}, FEN_DEPART},
+        {{"black", "e7e5"}, "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1"},
+        {{"force", std::string("setboard ") + FEN_QUATRE_NOIRS, "go"}, FEN_QUATRE_NOIRS},
+        {{"force", std::string("setboard ") + FEN_KIWIPETE, "go"}, FEN_KIWIPETE},
+        {{std::string("setboard ") + FEN_ITALIENNE, "d2d3"},
+         "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R b KQkq - 0 4"},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(joindre(c.lignes));
+        sessionMoteur s;
+        for (const char* l : {"new", "nopost", "sd 2"}) s.envoyer(l);
+        for (const std::string& l : c.lignes) s.envoyer(l);
+        const position avant = convFEN(c.fenAvantLeCoup.c_str());
+        const std::string ligne = s.attendreLigne("move ", 30s);
+        ASSERT_FALSE(ligne.empty()) << "no move";
+        const std::string texte = ligne.substr(5);
+        ASSERT_TRUE(coupLegal(avant, texte).has_value()) << texte << " is not legal in " << c.fenAvantLeCoup;
+        s.envoyer("board");
+        EXPECT_EQ(lireTableau(s), textePosition(jouer(avant, texte)));
+        ASSERT_TRUE(synchroniserSession(s, 1));
+        EXPECT_EQ(lignesCommencant(s.sortie(), "move ").size(), 1u);
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(10s), 0);
+    }
+}
+
+// In force mode moves are made and nothing is played, whatever the depth.
+TEST(Commandes, EnModeForceLeMoteurNeJouePas)
+{
+    const execution r = executerTexte("new\nforce\nsd 1\ne2e4\ne7e5\ng1f3\nboard\nquit\n");
+    verifierFinPropre(r);
+    position p = convFEN(FEN_DEPART);
+    for (const char* m : {"e2e4", "e7e5", "g1f3"}) p = jouer(p, m);
+    EXPECT_EQ(r.sortie, textePosition(p));
+}
+
+// A command that changes the game stops the search under way, which plays
+// nothing: the board keeps the position the command left, and the next
+// search starts afresh on it.
+TEST(Commandes, UneCommandeDePartieArreteLaRecherche)
+{
+    const std::string apresE4Blancs = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1";
+    struct cas {
+        std::string commande;           // sent while the engine thinks about 1. e4
+        std::string fenTableau;         // the board right after it
+        std::vector<std::string> puis;  // then, to have it play once
+        std::string fenCoup;            // the position it must then move in
+    };
+    const cas tous[] = {
+        {"force", FEN_APRES_E4, {"go"}, FEN_APRES_E4},
+        {"result 1/2-1/2 {Draw}", FEN_APRES_E4, {"go"}, FEN_APRES_E4},
+        {"new", FEN_DEPART, {"e2e4"}, FEN_APRES_E4},
+        {std::string("setboard ") + FEN_QUATRE_NOIRS, FEN_QUATRE_NOIRS, {"go"}, FEN_QUATRE_NOIRS},
+        {"white", apresE4Blancs, {"go"}, apresE4Blancs},
+        {"black", FEN_APRES_E4, {"e7e5"}, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1"},
+        {"e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1", {},
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1"},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.commande);
+        sessionMoteur s;
+        // A thousand seconds on the clock: the search would think for 12.5 s.
+        for (const char* l : {"new", "post", "sd 20", "time 100000", "e2e4"}) s.envoyer(l);
+        ASSERT_FALSE(s.attendreLigne("3 ", 20s).empty()) << "no thinking line: the search did not start";
+        s.envoyer(c.commande);
+        if (c.puis.empty()) s.envoyer("force");  // a move restarts the search: stop that one too
+        // A search still running would now end with its iteration, in a few
+        // hundredths of a second, and play: give it that time.
+        s.envoyer("sd 1");
+        ASSERT_TRUE(synchroniserSession(s, 1));
+        s.lireDisponible(250ms);
+        EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty()) << "a stopped search played";
+
+        for (const char* l : {"nopost", "sd 2", "board"}) s.envoyer(l);
+        EXPECT_EQ(lireTableau(s), textePosition(convFEN(c.fenTableau.c_str())));
+        for (const std::string& l : c.puis.empty() ? std::vector<std::string>{"go"} : c.puis) s.envoyer(l);
+        const std::string ligne = s.attendreLigne("move ", 30s);
+        ASSERT_FALSE(ligne.empty()) << "no move after " << joindre(c.puis);
+        const position avant = convFEN(c.fenCoup.c_str());
+        EXPECT_TRUE(coupLegal(avant, ligne.substr(5)).has_value()) << ligne << " in " << c.fenCoup;
+        s.envoyer("board");
+        EXPECT_EQ(lireTableau(s), textePosition(jouer(avant, ligne.substr(5))));
+        ASSERT_TRUE(synchroniserSession(s, 2));
+        EXPECT_EQ(lignesCommencant(s.sortie(), "move ").size(), 1u);
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(10s), 0);
+    }
+}
+
+// A second "go" while the engine searches for the side to move changes
+// nothing: one move comes, for White, and the engine then waits.
+TEST(Commandes, UnSecondGoPendantLaRechercheNeChangeRien)
+{
+    sessionMoteur s;
+    s.envoyer("new");
+    s.envoyer("force");
+    s.envoyer(std::string("setboard ") + FEN_KIWIPETE);
+    // Depth 5 on this position takes a good fraction of a second (depth 4
+    // about as long under the sanitizers).
+    for (const char* l : {"nopost", SANITISE ? "sd 4" : "sd 5", "go", "go", "go"}) s.envoyer(l);
+    ASSERT_TRUE(synchroniserSession(s, 1));
+    const std::string ligne = s.attendreLigne("move ", 60s);
+    ASSERT_FALSE(ligne.empty());
+    const position avant = convFEN(FEN_KIWIPETE);
+    EXPECT_TRUE(coupLegal(avant, ligne.substr(5)).has_value()) << ligne;
+    s.envoyer("board");
+    EXPECT_EQ(lireTableau(s), textePosition(jouer(avant, ligne.substr(5))));
+    ASSERT_TRUE(synchroniserSession(s, 2));
+    EXPECT_EQ(lignesCommencant(s.sortie(), "move ").size(), 1u);
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(10s), 0);
+}
+
+// Commands that do not change the game are served at once while the engine
+// thinks, and the search goes on to play its move.
+TEST(Commandes, LesCommandesDInformationSontServiesPendantLaRecherche)
+{
+    sessionMoteur s;
+    s.envoyer("new");
+    s.envoyer("force");
+    s.envoyer(std::string("setboard ") + FEN_QUATRE_NOIRS);
+    for (const char* l : {"post", "sd 5", "go"}) s.envoyer(l);
+    ASSERT_FALSE(s.attendreLigne("1 ", 20s).empty());
+    for (const char* l : {"ping 1", "board", "moves", "level 40 5 0", "otim 100", "hint", "computer",
+                          "name Quelqu Un", "accepted ping", "go", "ping 2"})
+        s.envoyer(l);
+    ASSERT_EQ(s.attendreLigne("pong 1", 20s), "pong 1");
+    EXPECT_EQ(lireTableau(s), textePosition(convFEN(FEN_QUATRE_NOIRS)));
+    ASSERT_EQ(s.attendreLigne("pong 2", 20s), "pong 2");
+    EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty()) << "the search ended before the pings";
+    // The search was not disturbed: it plays Black's move on the position set up.
+    const std::string ligne = s.attendreLigne("move ", 60s);
+    ASSERT_FALSE(ligne.empty());
+    EXPECT_TRUE(coupLegal(convFEN(FEN_QUATRE_NOIRS), ligne.substr(5)).has_value()) << ligne;
+    ASSERT_TRUE(synchroniserSession(s, 3));
+    EXPECT_EQ(lignesCommencant(s.sortie(), "move ").size(), 1u);
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(10s), 0);
+}
+
+// "quit" in the middle of a long search: the engine ends at once with
+// status 0, plays nothing, and the stop note closes the log.
+TEST(Commandes, QuitPendantLaRecherche)
+{
+    sessionMoteur s;
+    // A thousand seconds on the clock: the search would think for 12.5 s.
+    for (const char* l : {"new", "post", "sd 20", "time 100000", "go"}) s.envoyer(l);
+    ASSERT_FALSE(s.attendreLigne("2 ", 20s).empty()) << "the search did not reach depth 2";
+    const auto avant = std::chrono::steady_clock::now();
+    s.envoyer("quit");
+    const int code = s.fermer(20s);
+    const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - avant).count();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty());
+    const std::string journal = s.journal();
+    ASSERT_GE(journal.size(), std::strlen(NOTE_ARRET));
+    EXPECT_EQ(journal.substr(journal.size() - std::strlen(NOTE_ARRET)), NOTE_ARRET);
+    EXPECT_EQ(journal.find("<- move"), std::string::npos);
+    RecordProperty("secondes_quit", std::to_string(secondes));
+    std::printf("quit during a search: exit after %.3f s\n", secondes);
+}
+
+// ---------------------------------------------------------------- before "new"
+
+// A position with both kings out of reach of the move words below.
+constexpr const char* FEN_SUR = "k7/8/8/8/8/8/4P3/7K w - - 0 1";
+
+// Commands sent before any "new", each alone: no move from the all-zero
+// record, the board dump of that record, no move list, a clean exit.
+TEST(AvantNew, ChaqueCommandeSeule)
+{
+    struct cas {
+        std::string entree;
+        std::string sortie;      // all of stdout
+        std::string dansJournal; // an entry the log must hold, or ""
+    };
+    const std::string zero = textePosition(position{});
+    position zeroNoir{};
+    zeroNoir.trait = NOIR;
+    const cas tous[] = {
+        {"xboard", "", ""},
+        {"accepted sigint", "", ""},
+        {"rejected sigterm", "", ""},
+        {"easy", "", ""},
+        {"hint", "", ""},
+        {"otim 100", "", ""},
+        {"force", "", ""},
+        {"go", "", ""},
+        {"black\ngo", "", ""},
+        {"white\ngo", "", ""},
+        {"level 40 5 0\ngo", "", ""},
+        {"st 10\ngo", "", ""},
+        {"sd 3\ngo", "", ""},
+        {"time 6000\ngo", "", ""},
+        {"result 1-0", "", ""},
+        {"post\ngo", "", ""},
+        {"nopost", "", ""},
+        {"name Quelqu Un", "", ""},
+        {"computer", "", ""},
+        {"board", zero, ""},
+        {"moves", "", ""},
+        {"black\nmoves\nboard", textePosition(zeroNoir), ""},
+        {"e2e4", "", "** Commande inconnue: e2e4\n"},
+        {"black\ne7e8q", "113\n", "** Commande inconnue: e7e8q\n"},
+        {"e1g1\ngo", "", "** Commande inconnue: e1g1\n"},
+        {"e2e5\nboard", zero, "** Commande inconnue: e2e5\n"},
+        {"i2i4", "", "** Commande inconnue: i2i4\n"},
+        {"ping 5", "pong 5\n", ""},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.entree);
+        const execution r = executerTexte(c.entree + "\nquit\n");
+        verifierFinPropre(r);
+        EXPECT_EQ(r.sortie, c.sortie);
+        if (!c.dansJournal.empty()) {
+            EXPECT_NE(r.journal.find(c.dansJournal), std::string::npos) << r.journal;
+        }
+        EXPECT_EQ(r.journal.find(TETE_TABLEAU), std::string::npos) << "a board was set up or searched";
+    }
+}
+
+// The same commands in random orders: never a move before a position has
+// been set up, every ping answered, a clean exit. A "setboard" somewhere in
+// the run sets a position up; from then on "go" may play.
+TEST(AvantNew, CommandesDansUnOrdreQuelconque)
+{
+    const std::vector<std::string> commandes = {
+        "xboard", "protover 2", "accepted sigint", "easy", "hint", "otim 100", "force", "go", "go",
+        "black", "white", "black", "level 40 5 0", "st 10", "sd 3", "time 6000", "result 1-0", "post",
+        "nopost", "name Quelqu Un", "computer", "board", "moves", "e2e4", "e7e8q", "e1g1", "e2e5",
+        "i2i4", "ping 5",
+    };
+    std::mt19937 alea(7341);
+    const int tours = SANITISE ? 8 : 30;
+    for (int t = 0; t < tours; ++t) {
+        std::vector<std::string> ordre = commandes;
+        std::shuffle(ordre.begin(), ordre.end(), alea);
+        const bool avecSetboard = t % 2 == 1;
+        if (avecSetboard) {
+            auto ou = ordre.begin() + static_cast<long>(alea() % (ordre.size() + 1));
+            ou = ordre.insert(ou, "ping 1000");
+            ordre.insert(ou, std::string("setboard ") + FEN_SUR);
+        }
+        std::string entree;
+        for (const std::string& l : ordre) entree += l + "\n";
+        SCOPED_TRACE(joindre(ordre));
+        const execution r = executerTexte(entree + "quit\n");
+        verifierFinPropre(r);
+        const std::vector<std::string> lignes = decouper(r.sortie);
+        const auto pong = std::find(lignes.begin(), lignes.end(), "pong 1000");
+        EXPECT_EQ(pong != lignes.end(), avecSetboard);
+        EXPECT_EQ(std::count(lignes.begin(), lignes.end(), "pong 5"), 1);
+        for (auto l = lignes.begin(); l != pong; ++l)
+            EXPECT_NE(l->rfind("move ", 0), 0u) << "a move from the all-zero record: " << *l;
+    }
+}
+
+// Before any "new", "setboard" sets up a position: moves are then taken
+// (the engine has no colour yet) and "go" plays a legal move; a later "new"
+// starts an ordinary game.
+TEST(AvantNew, SetboardPuisGoPuisNew)
+{
+    sessionMoteur s;
+    // "go" gave the engine the side to move of the empty record; "force" takes it back.
+    for (const char* l : {"black", "e7e8q", "go", "moves", "time 6000", "sd 2", "nopost", "force"}) s.envoyer(l);
+    s.envoyer(std::string("setboard ") + FEN_ITALIENNE);
+    s.envoyer("d2d3");
+    s.envoyer("board");
+    position p = jouer(convFEN(FEN_ITALIENNE), "d2d3");
+    EXPECT_EQ(lireTableau(s), textePosition(p));
+    s.envoyer("go");
+    std::string ligne = s.attendreLigne("move ", 30s);
+    ASSERT_FALSE(ligne.empty());
+    EXPECT_TRUE(coupLegal(p, ligne.substr(5)).has_value()) << ligne;
+
+    for (const char* l : {"new", "sd 2", "e2e4"}) s.envoyer(l);
+    ligne = s.attendreLigne("move ", 30s);
+    ASSERT_FALSE(ligne.empty());
+    EXPECT_TRUE(coupLegal(convFEN(FEN_APRES_E4), ligne.substr(5)).has_value()) << ligne;
+    ASSERT_TRUE(synchroniserSession(s, 1));
+    EXPECT_EQ(lignesCommencant(s.sortie(), "move ").size(), 2u);
+    EXPECT_EQ(s.sortie().substr(0, 4), "113\n");  // the code line of e7e8q, and nothing before it
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(10s), 0);
+}
+
+// ---------------------------------------------------------------- stress
+
+// A script of commands at random moments while the engine thinks, with the
+// pings that let its output be checked afterwards.
+struct scriptStress {
+    std::vector<envoiPlanifie> lignes;
+    int pings = 0;
+    int departs = 0;  // commands that may start a search
+    // (ping answered after a "force" or "new", ping sent just before the next
+    // command that may start a search, or -1 when none follows)
+    std::vector<std::pair<int, int>> silences;
+};
+
+// Builds the stress script: rounds that set a position up, start a search,
+// send commands served beside it, then one that changes the game.
+scriptStress construireStress(unsigned graine, int tours)
+{
+    std::mt19937 alea(graine);
+    scriptStress s;
+    int silenceOuverte = -1;
+    auto envoyer = [&](const std::string& l, int pause) { s.lignes.push_back({l, pause}); };
+    auto pinger = [&](int pause) {
+        ++s.pings;
+        envoyer("ping " + std::to_string(s.pings), pause);
+        return s.pings;
+    };
+    // After "force" or "new": no move may follow until a search is started.
+    auto faireTaire = [&](const std::string& l, int pause) {
+        envoyer(l, pause);
+        int n = pinger(0);
+        if (silenceOuverte < 0) silenceOuverte = n;
+    };
+    auto demarrer = [&](const std::string& l, int pause) {
+        int n = pinger(pause);
+        if (silenceOuverte >= 0) s.silences.push_back({silenceOuverte, n});
+        silenceOuverte = -1;
+        ++s.departs;
+        envoyer(l, 0);
+    };
+    auto hasard = [&](int n) { return static_cast<int>(alea() % static_cast<unsigned>(n)); };
+
+    const char* positions[] = {FEN_KIWIPETE, FEN_ITALIENNE, FEN_QUATRE_NOIRS, FEN_CINQ};
+    const std::vector<std::string> reponsesNoires = textesLegaux(convFEN(FEN_APRES_E4));
+    const std::vector<std::string> aCote = {"board", "moves", "time 3000", "go", "post", "nopost",
+                                            "sd 4", "level 40 5 0", "otim 100", "computer", "hint"};
+    for (int t = 0; t < tours; ++t) {
+        const std::string profondeur = "sd " + std::to_string("3445"[hasard(4)] - '0');
+        const char* fen = positions[hasard(4)];
+        const int debut = hasard(3);
+        if (debut == 0) {
+            faireTaire("new", 0);
+            envoyer(profondeur, 0);
+            demarrer("e2e4", 0);
+        } else {
+            envoyer(std::string("setboard ") + fen, 0);
+            envoyer(profondeur, 0);
+            if (debut == 1) {
+                demarrer("go", 0);
+            } else {
+                const std::vector<std::string> legaux = textesLegaux(convFEN(fen));
+                demarrer(legaux[static_cast<std::size_t>(hasard(static_cast<int>(legaux.size())))], 0);
+            }
+        }
+        for (int n = hasard(4); n > 0; --n) {
+            if (hasard(2)) {
+                pinger(hasard(10));
+            } else {
+                const std::string& l = aCote[static_cast<std::size_t>(hasard(static_cast<int>(aCote.size())))];
+                if (l == "go") ++s.departs;  // a search may have ended: then go plays the other side
+                envoyer(l, hasard(10));
+            }
+        }
+        const int pause = hasard(40);
+        if (t + 1 == tours) {
+            envoyer("quit", pause);
+            break;
+        }
+        switch (hasard(4)) {
+            case 0: faireTaire("force", pause); break;
+            case 1: faireTaire("new", pause); break;
+            case 2: envoyer(std::string("setboard ") + positions[hasard(4)], pause); break;
+            default:
+                if (debut == 0)
+                    demarrer(reponsesNoires[static_cast<std::size_t>(hasard(static_cast<int>(reponsesNoires.size())))],
+                             pause);
+                else
+                    faireTaire("force", pause);
+                break;
+        }
+        pinger(hasard(90));  // a search the command failed to stop would play meanwhile
+    }
+    if (silenceOuverte >= 0) s.silences.push_back({silenceOuverte, -1});
+    return s;
+}
+
+// Many short searches, each cut by a command that changes the game at a
+// random moment, with pings and information commands in between: no crash,
+// no hang, a pong for every ping in order, no move between a "force" or
+// "new" and the next command that starts a search, a clean exit.
+TEST(Stress, CommandesDePartiePendantLesRecherches)
+{
+    const int tours = SANITISE ? 20 : 50;
+    for (unsigned graine : {11u}) {
+        SCOPED_TRACE("seed " + std::to_string(graine));
+        const scriptStress script = construireStress(graine, tours);
+        const execution r = executer(script.lignes, 120s);
+        verifierFinPropre(r);
+
+        const std::vector<std::string> lignes = decouper(r.sortie);
+        std::vector<long> indicePong(static_cast<std::size_t>(script.pings) + 1, -1);
+        int attendu = 1;
+        int coups = 0;
+        for (std::size_t i = 0; i < lignes.size(); ++i) {
+            const std::string& l = lignes[i];
+            if (l.rfind("pong ", 0) == 0) {
+                EXPECT_EQ(l, "pong " + std::to_string(attendu)) << "pongs out of order";
+                if (attendu <= script.pings) indicePong[static_cast<std::size_t>(attendu)] = static_cast<long>(i);
+                ++attendu;
+            } else if (l.rfind("move ", 0) == 0) {
+                ++coups;
+                const std::string t = l.substr(5);
+                EXPECT_TRUE((t.size() == 4 || t.size() == 5) && t[0] >= 'a' && t[0] <= 'h' && t[1] >= '1' &&
+                            t[1] <= '8' && t[2] >= 'a' && t[2] <= 'h' && t[3] >= '1' && t[3] <= '8')
+                    << l;
+            }
+        }
+        EXPECT_EQ(attendu - 1, script.pings) << "pings left unanswered";
+        EXPECT_LE(coups, script.departs);
+        for (const auto& [debut, fin] : script.silences) {
+            const long de = indicePong[static_cast<std::size_t>(debut)];
+            const long a = fin < 0 ? static_cast<long>(lignes.size()) : indicePong[static_cast<std::size_t>(fin)];
+            ASSERT_GE(de, 0);
+            ASSERT_GE(a, 0);
+            for (long i = de; i < a; ++i)
+                EXPECT_NE(lignes[static_cast<std::size_t>(i)].rfind("move ", 0), 0u)
+                    << "a move after a force or new (pong " << debut << "): " << lignes[static_cast<std::size_t>(i)];
+        }
+        std::printf("stress seed %u: %zu lines, %d pings, %d search starts, %d moves played, %.2f s\n", graine,
+                    script.lignes.size(), script.pings, script.departs, coups, r.secondes);
+    }
+}
+
+}  // namespace
