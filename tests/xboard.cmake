@@ -1,0 +1,60 @@
+# Matches inside the real xboard GUI (headless, under Xvfb) against hoichess,
+# four games each with colours alternating, played by tools/xboard-match:
+#   xboard-cadence      40 moves in 5 seconds
+#   xboard-profondeur   fixed depth ("sd")
+#   xboard-temps-fixe   one second per move ("st 1")
+#   xboard-detecteur    a faulty engine, once per kind of fault: checks that
+#                       the match tool sees each of them and leaves no process
+# Each fails on an illegal move, a loss on time, a false claim, an engine that
+# exits or hangs, or a game that does not end normally. Without xboard, Xvfb
+# or hoichess they print a SKIPPED line and are reported as skipped.
+#
+# In the sanitizer builds only the fixed-depth part runs, at depth 3: the
+# instrumented engine is many times slower and may lose on time, which is no
+# fault of its own.
+
+find_package(Python3 COMPONENTS Interpreter QUIET)
+
+set(ORVANELLE_XBOARD_SORTIE ${CMAKE_BINARY_DIR}/xboard-match)
+set(ORVANELLE_XBOARD_OUTIL ${CMAKE_SOURCE_DIR}/tools/xboard-match)
+
+# orvanelle_xboard(NAME TIMEOUT SERIAL args...): one match of the tool on the
+# freshly built engine, its files in the build tree under xboard-match/NAME.
+function(orvanelle_xboard nom delai serie)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME ${nom}
+      COMMAND ${Python3_EXECUTABLE} ${ORVANELLE_XBOARD_OUTIL}
+              --engine $<TARGET_FILE:orvanelle> --opponent hoichess
+              --out ${ORVANELLE_XBOARD_SORTIE}/${nom} ${ARGN})
+  else()
+    add_test(NAME ${nom}
+      COMMAND sh -c "echo 'SKIPPED: xboard match (python3 not installed)'; exit 77")
+  endif()
+  # the tool's own --timeout ends the run first and cleans up after itself
+  set_tests_properties(${nom} PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT ${delai})
+  if(serie)
+    # a clock game: keep other tests from taking the engine's CPU
+    set_tests_properties(${nom} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()
+
+if(ORVANELLE_SANITISE)
+  orvanelle_xboard(xboard-profondeur 300 FALSE --games 4 --depth 3 --tc 40/300 --max-moves 100 --timeout 240)
+else()
+  orvanelle_xboard(xboard-cadence 260 TRUE --games 4 --tc 40/5 --max-moves 100 --timeout 200)
+  orvanelle_xboard(xboard-profondeur 300 FALSE --games 4 --depth 4 --tc 40/300 --max-moves 100 --timeout 240)
+  orvanelle_xboard(xboard-temps-fixe 300 TRUE --games 4 --st 1 --max-moves 80 --timeout 240)
+
+  if(Python3_Interpreter_FOUND)
+    # the faulty engine, copied so that it is executable whatever the checkout
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/xboard/moteur-fautif
+                   ${ORVANELLE_XBOARD_SORTIE}/moteur-fautif COPYONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+    add_test(NAME xboard-detecteur
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/xboard/verifier-detecteur
+              ${ORVANELLE_XBOARD_OUTIL} ${ORVANELLE_XBOARD_SORTIE}/moteur-fautif
+              ${ORVANELLE_XBOARD_SORTIE}/detecteur)
+    set_tests_properties(xboard-detecteur PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT 200)
+  endif()
+endif()
