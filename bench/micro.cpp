@@ -25,20 +25,6 @@ position preparer(const char* fen)
     return p;
 }
 
-// Returns the number of leaves profondeur plies below p, the last ply counted
-// from the length of the legal move list (as orvanelle-perft counts).
-std::uint64_t perft(const position& p, int profondeur)
-{
-    blocCoups bloc;
-    position copie = p;
-    chercherCoups(&copie, 0, bloc);
-    if (profondeur <= 1) return profondeur == 1 ? static_cast<std::uint64_t>(copie.nbPossibles) : 1;
-    std::uint64_t total = 0;
-    for (int i = 0; i < copie.nbPossibles; ++i)
-        total += perft(entrerCoup(copie, copie.possibles[i]), profondeur - 1);
-    return total;
-}
-
 // Generation of all the legal moves of one position; items are moves.
 void BM_chercherCoups(benchmark::State& etat, const char* fen)
 {
@@ -130,7 +116,7 @@ void BM_perft(benchmark::State& etat, const char* fen, int profondeur)
     const position p = convFEN(fen);
     std::uint64_t feuilles = 0;
     for (auto _ : etat) {
-        const std::uint64_t n = perft(p, profondeur);
+        const std::uint64_t n = compterFeuilles(p, profondeur);
         benchmark::DoNotOptimize(n);
         feuilles += n;
     }

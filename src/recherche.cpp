@@ -113,6 +113,21 @@ void chercherCoups(position* p, int affiche, blocCoups& bloc)
     }
 }
 
+// Returns the number of leaves profondeur plies below p (perft), the last
+// ply counted from the length of the legal move list; 1 at depth 0.
+std::uint64_t compterFeuilles(const position& p, int profondeur)
+{
+    if (profondeur <= 0) return 1;
+    blocCoups bloc;
+    position copie = p;
+    chercherCoups(&copie, 0, bloc);
+    if (profondeur == 1) return static_cast<std::uint64_t>(copie.nbPossibles);
+    std::uint64_t total = 0;
+    for (int i = 0; i < copie.nbPossibles; ++i)
+        total += compterFeuilles(entrerCoup(copie, copie.possibles[i]), profondeur - 1);
+    return total;
+}
+
 // ---------------------------------------------------------------- evaluation
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))

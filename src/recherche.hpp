@@ -12,6 +12,10 @@
 // points p->possibles at them; prints them when affiche is not 0.
 void chercherCoups(position* p, int affiche, blocCoups& bloc);
 
+// Returns the number of leaves profondeur plies below p (perft), the last
+// ply counted from the length of the legal move list; 1 at depth 0.
+std::uint64_t compterFeuilles(const position& p, int profondeur);
+
 // Returns the material balance from White's side.
 std::int16_t evalStat(const position& p);
 

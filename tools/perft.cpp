@@ -18,30 +18,19 @@
 
 namespace {
 
-// Returns the number of leaves DEPTH plies below p; the last ply is counted
-// from the length of the legal move list.
-std::uint64_t perft(const position& p, int profondeur)
-{
-    blocCoups bloc;
-    position copie = p;
-    chercherCoups(&copie, 0, bloc);
-    if (profondeur <= 1) return profondeur == 1 ? static_cast<std::uint64_t>(copie.nbPossibles) : 1;
-    std::uint64_t total = 0;
-    for (int i = 0; i < copie.nbPossibles; ++i)
-        total += perft(entrerCoup(copie, copie.possibles[i]), profondeur - 1);
-    return total;
-}
-
+// Returns the seconds since debut.
 double secondesDepuis(std::chrono::steady_clock::time_point debut)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
 }
 
+// Prints the time taken and the leaves per second.
 void afficherVitesse(std::uint64_t feuilles, double secondes)
 {
     std::printf("time %.3f s  leaves/s %.0f\n", secondes, secondes > 0 ? feuilles / secondes : 0.0);
 }
 
+// Prints how to call the tool; returns the exit status for a bad call.
 int usage()
 {
     std::fprintf(stderr,
@@ -77,7 +66,7 @@ int verifierEpd(const char* fichier, int maxProfondeur)
             unsigned long long attendu;
             if (std::sscanf(morceau.c_str(), " D%d %llu", &profondeur, &attendu) != 2) continue;
             if (profondeur > maxProfondeur) continue;
-            std::uint64_t obtenu = perft(p, profondeur);
+            std::uint64_t obtenu = compterFeuilles(p, profondeur);
             toutes += obtenu;
             detail += " D" + std::to_string(profondeur) + " " + std::to_string(obtenu);
             if (obtenu != attendu) {
@@ -125,12 +114,12 @@ int main(int argc, char** argv)
         position copie = p;
         chercherCoups(&copie, 0, bloc);
         for (int i = 0; i < copie.nbPossibles; ++i) {
-            std::uint64_t n = profondeur > 1 ? perft(entrerCoup(copie, copie.possibles[i]), profondeur - 1) : 1;
+            std::uint64_t n = profondeur > 1 ? compterFeuilles(entrerCoup(copie, copie.possibles[i]), profondeur - 1) : 1;
             std::printf("%s %llu\n", texteCoup(copie.possibles[i]).c_str(), static_cast<unsigned long long>(n));
             total += n;
         }
     } else {
-        total = perft(p, profondeur);
+        total = compterFeuilles(p, profondeur);
     }
     std::printf("%llu\n", static_cast<unsigned long long>(total));
     afficherVitesse(total, secondesDepuis(debut));
