@@ -261,12 +261,20 @@ inline void genererRoi(generation& g, int x, int y)
     if (base < 1 || base > 8) return;
     const auto& b = p.echiquier;
     auto menacee = [&](int colonne) { return attaquee(cellules(p), colonne, base, -t) != 0; };
+    // The e-square is asked about at most once for both castlings; when the
+    // king stands there, the answer is the check already known.
+    int departMenace = -1;
+    auto departAttaque = [&] {
+        if (departMenace < 0)
+            departMenace = (g.roi.colonne == 5 && g.roi.rangee == base) ? g.echec : menacee(5);
+        return departMenace != 0;
+    };
     const int bitPetit = t == BLANC ? ROQUE_PETIT_BLANC : ROQUE_PETIT_NOIR;
     const int bitGrand = t == BLANC ? ROQUE_GRAND_BLANC : ROQUE_GRAND_NOIR;
-    if ((p.roque & bitPetit) && b[6][base] == VIDE && b[7][base] == VIDE && !menacee(5) && !menacee(6))
+    if ((p.roque & bitPetit) && b[6][base] == VIDE && b[7][base] == VIDE && !departAttaque() && !menacee(6))
         offrir(g, 5, base, 7, base, t == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR);
     if ((p.roque & bitGrand) && b[2][base] == VIDE && b[3][base] == VIDE && b[4][base] == VIDE &&
-        !menacee(5) && !menacee(4))
+        !departAttaque() && !menacee(4))
         offrir(g, 5, base, 3, base, t == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR);
 }
 
