@@ -1,6 +1,7 @@
 // fuzz_traiter.cpp: libFuzzer target for the dispatcher. The first byte picks
-// the state the game starts the run in (untouched, after "new", in force
-// mode, after a "setboard" from a table, with a search already running); the
+// the state the game starts the run in (as at start-up, after "new", in force
+// mode, after a "setboard" from a table, with a search already running, in
+// analysis mode, in edit mode); the
 // rest is cut into lines the way the command loop reads them (at most 127
 // characters into a 128-byte buffer, the line feed kept) and each line goes to
 // traiter. Searches are kept shallow by the set-up, every run ends by stopping
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int ETATS = 8;  // number of starting states
+constexpr int ETATS = 10;  // number of starting states
 
 // Hands one command line to the dispatcher, as the command loop would.
 void envoyer(const char* ligne, int* continuer)
@@ -30,18 +31,11 @@ void envoyer(const char* ligne, int* continuer)
 // states that set one up.
 void preparer(int etat, std::uint8_t fen, int* continuer)
 {
+    reinitialiserMoteur();
     semerAlea(1);
-    verb = 1;
     const std::string setboard = std::string("setboard ") + POSITIONS[fen % NB_POSITIONS];
     switch (etat) {
-        case 0:
-            // As at start-up: all zero. Once a run has set a position up, the
-            // dispatcher will take moves again; the closest state it can then
-            // be in is a zero record with a cleared board.
-            enCours = partie{};
-            cad = cadence{};
-            prof_max = 0;
-            if (positionEnPlace()) envoyer("setboard ", continuer);
+        case 0:  // as at start-up
             break;
         case 1:  // a new game, the engine Black, White to move
             envoyer("new", continuer);
@@ -78,12 +72,26 @@ void preparer(int etat, std::uint8_t fen, int* continuer)
             envoyer("white", continuer);
             envoyer("go", continuer);
             break;
-        default:  // a set-up position, the engine to move in it
+        case 7:  // a set-up position, the engine to move in it
             envoyer("new", continuer);
             envoyer("sd 1", continuer);
             envoyer("force", continuer);
             envoyer(setboard.c_str(), continuer);
             envoyer("go", continuer);
+            break;
+        case 8:  // analysing a set-up position
+            envoyer("force", continuer);
+            envoyer(setboard.c_str(), continuer);
+            envoyer("analyze", continuer);
+            break;
+        default:  // in the middle of an edit-mode set-up
+            envoyer("force", continuer);
+            envoyer("edit", continuer);
+            envoyer("#", continuer);
+            envoyer("Ke1", continuer);
+            envoyer("Ra1", continuer);
+            envoyer("c", continuer);
+            envoyer("Ke8", continuer);
             break;
     }
 }
@@ -118,10 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         tampon[n] = '\0';
         traiter(tampon, &continuer);
     }
-    arreterRecherche();
-    if (positionEnPlace()) {
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        verifierPosition(enCours.courante);
-    }
+    gardeJeu garde = arreterRecherche();
+    verifierPosition(enCours.courante);
     return 0;
 }

@@ -1,9 +1,10 @@
-// entree.cpp: the command loop and the dispatcher of protocol commands.
+// entree.cpp: the command loop, the dispatcher of protocol commands (with
+// edit mode and analysis mode), and the reset of the whole engine state.
 //
-// Lines are handled one by one on the main thread. Commands that change the
-// game ("new", "setboard", "force", "white", "black", "result", "quit", an
-// opponent's move) first stop a running search, which then plays nothing;
-// the others are served at once beside it, under verrouPartie.
+// Lines are handled one by one on the main thread. Each command word has a
+// kind: a game command stops a running search first (it then plays nothing)
+// and runs under the game lock; a reading command runs under the game lock
+// beside the search; the others need neither.
 #include "entree.hpp"
 
 #include <cctype>
@@ -16,13 +17,16 @@
 #include "sortie.hpp"
 #include "temps.hpp"
 
-std::atomic<int> verb{1};
-
 namespace {
 
-// Set by the first "new" or "setboard": until then the game record is all
-// zero, has no board border, and takes no move.
-bool positionPrete = false;
+// The dispatcher's own state, beside the game.
+struct etatEntree {
+    bool enEdition = false;      // edit mode: the words set up a position
+    int couleurEdition = BLANC;  // colour of the pieces that edit words place
+    position edition{};          // the position being set up
+    bool enAnalyse = false;      // analysis mode: the engine analyses and never moves
+};
+etatEntree entree;
 
 // The feature lines that answer "protover".
 constexpr const char* FONCTIONS[] = {
@@ -32,6 +36,25 @@ constexpr const char* FONCTIONS[] = {
     "feature sigterm=0",
     "feature variants=\"normal\"",
     "feature done=1",
+};
+
+// What a command needs around it: nothing, the game lock, or the search
+// stopped and then the game lock.
+enum class genreCommande { libre, lecture, jeu };
+
+// The command being handled: the rest of its line, the loop's running flag,
+// and whether the engine's move is to be searched once it is done.
+struct contexte {
+    std::string& reste;
+    int* continuer;
+    bool lancer = false;
+};
+
+// One command word, its kind and what it does.
+struct commande {
+    const char* mot;
+    genreCommande genre;
+    void (*agir)(contexte& c);
 };
 
 // Skips leading white space and reads an optional sign; returns the index of
@@ -47,16 +70,6 @@ std::size_t debutNombre(const std::string& mot, bool& negatif)
 
 bool estChiffre(char c) { return c >= '0' && c <= '9'; }
 
-// True when a word reads as a move by its text alone: four coordinates, and
-// perhaps a fifth character.
-bool ressembleAUnCoup(const std::string& mot)
-{
-    if (mot.size() != 4 && mot.size() != 5) return false;
-    auto colonne = [](char c) { return c >= 'a' && c <= 'h'; };
-    auto rangee = [](char c) { return c >= '1' && c <= '8'; };
-    return colonne(mot[0]) && rangee(mot[1]) && colonne(mot[2]) && rangee(mot[3]);
-}
-
 // Reads the integer argument that comes next on the line.
 int argumentEntier(std::string& reste) { return lireEntier(extrait(reste)); }
 
@@ -69,52 +82,272 @@ int produitBorne(int a, int b)
     return static_cast<int>(p);
 }
 
-// Sets up a fresh game: default time control, depth 5, the engine Black.
-void nouvellePartie()
+// Starts, once a game command is done, the search it calls for: the analysis
+// in analysis mode, else the engine's move when lancer is set.
+void enchainer(gardeJeu&& garde, bool lancer)
 {
-    arreterRecherche();
-    std::lock_guard<std::mutex> garde(verrouPartie);
+    if (entree.enEdition) return;
+    if (entree.enAnalyse)
+        demarrerRecherche(std::move(garde), butRecherche::analyser);
+    else if (lancer)
+        demarrerRecherche(std::move(garde), butRecherche::jouer);
+}
+
+// Ends the engine: the loop stops after this line. The search is stopped.
+void quitter(int* continuer)
+{
+    *continuer = 0;
+    journal("** ", "Arrêt d'Orvanelle", "\n", 1);
+}
+
+// ---- the commands, in the order of the table below
+
+void cmdXboard(contexte& c) { *c.continuer = 1; }
+
+void cmdProtover(contexte&)
+{
+    for (const char* ligne : FONCTIONS) envoi(ligne);
+}
+
+void cmdPing(contexte& c) { envoi("pong " + texteEntier(extrait(c.reste))); }
+
+void cmdNew(contexte&)
+{
     cad = initCadence();
     prof_max = 5;
     enCours = reglerPartie(cad, FEN_DEPART, NOIR);
     initHistorique(enCours.courante);
-    positionPrete = true;
 }
 
-// Starts the search when the engine has taken the side to move ("go").
-void jouer()
+void cmdQuit(contexte& c) { quitter(c.continuer); }
+
+void cmdForce(contexte&) { enCours.couleur = 0; }
+
+// "go" leaves analysis mode; while a search for the engine's move runs it only
+// gives the engine the side to move, which that search already plays.
+void cmdGo(contexte&)
 {
-    {
-        std::lock_guard<std::mutex> garde(verrouPartie);
+    if (!entree.enAnalyse && rechercheEnCours()) {
+        gardeLecture garde = lirePartie();
         enCours.couleur = enCours.courante.trait;
-        if (!positionPrete || rechercheEnCours()) return;
+        return;
     }
-    demarrerRecherche();
+    entree.enAnalyse = false;
+    gardeJeu garde = arreterRecherche();
+    enCours.couleur = enCours.courante.trait;
+    demarrerRecherche(std::move(garde), butRecherche::jouer);
 }
 
-// Offers a word to move input; returns false when it reads as no move.
+void cmdBlack(contexte&)
+{
+    enCours.courante.trait = NOIR;
+    enCours.couleur = BLANC;
+    initHistorique(enCours.courante);  // another side to move: count repetitions afresh
+}
+
+void cmdWhite(contexte&)
+{
+    enCours.courante.trait = BLANC;
+    enCours.couleur = NOIR;
+    initHistorique(enCours.courante);
+}
+
+void cmdLevel(contexte& c)
+{
+    int parPeriode = argumentEntier(c.reste);
+    int base = argumentEntier(c.reste);
+    int increment = argumentEntier(c.reste);
+    cad = reglerCadence(&cad, 3, parPeriode);
+    cad = reglerCadence(&cad, 1, produitBorne(base, 60));
+    cad = reglerCadence(&cad, 2, increment);
+}
+
+void cmdSt(contexte& c)
+{
+    int secondes = argumentEntier(c.reste);
+    cad = reglerCadence(&cad, 3, 1);
+    cad = reglerCadence(&cad, 1, secondes);
+}
+
+void cmdSd(contexte& c) { prof_max = borneProfondeur(argumentEntier(c.reste)); }
+
+void cmdTime(contexte& c) { synchroniser(lireDecimal(extrait(c.reste)) / 100.0f); }
+
+void cmdResult(contexte& c)
+{
+    const std::string r = extrait(c.reste);
+    if (r == "1-0") enCours.issue = 'B';
+    if (r == "1/2-1/2") enCours.issue = 'X';
+    if (r == "0-1") enCours.issue = 'N';
+}
+
+void cmdPost(contexte&) { verb = 1; }
+
+void cmdNopost(contexte&) { verb = 0; }
+
+void cmdName(contexte& c)
+{
+    const std::string nom = extrait(c.reste);
+    reglerAdv(nom.c_str(), 1);
+}
+
+void cmdComputer(contexte&) { reglerAdv(nullptr, 2); }
+
+void cmdSetboard(contexte& c)
+{
+    enCours.courante = convFEN(c.reste.c_str());
+    initHistorique(enCours.courante);
+}
+
+// "accepted", "easy", "hint", "otim", "rejected": no pondering, no hints, the
+// opponent's clock is not kept. "." and "bk" (a status line, the book) have
+// no answer either.
+void cmdIgnore(contexte&) {}
+
+void cmdBoard(contexte&) { afficherPosition(enCours.courante, 1); }
+
+void cmdMoves(contexte&) { chercherCoups(&enCours.courante, 1, blocCourant); }
+
+// The position is taken over as it stands; edit words then change a copy,
+// which "." puts on the board.
+void cmdEdit(contexte&)
+{
+    entree.enEdition = true;
+    entree.couleurEdition = BLANC;
+    entree.edition = enCours.courante;
+}
+
+void cmdUndo(contexte&)
+{
+    position p = enCours.courante;
+    if (reprendrePosition(p)) enCours.courante = p;
+}
+
+void cmdRemove(contexte& c)
+{
+    cmdUndo(c);
+    cmdUndo(c);
+}
+
+void cmdMaintenant(contexte&) { jouerMaintenant(); }
+
+void cmdAnalyze(contexte&)
+{
+    entree.enAnalyse = true;
+    enCours.couleur = 0;
+}
+
+void cmdExit(contexte&)
+{
+    if (!entree.enAnalyse) return;
+    gardeJeu garde = arreterRecherche();
+    entree.enAnalyse = false;
+    enCours.couleur = 0;
+}
+
+// The command words in the order they are tried.
+constexpr commande COMMANDES[] = {
+    {"xboard", genreCommande::libre, cmdXboard},
+    {"protover", genreCommande::libre, cmdProtover},
+    {"ping", genreCommande::libre, cmdPing},
+    {"new", genreCommande::jeu, cmdNew},
+    {"quit", genreCommande::jeu, cmdQuit},
+    {"force", genreCommande::jeu, cmdForce},
+    {"go", genreCommande::libre, cmdGo},
+    {"black", genreCommande::jeu, cmdBlack},
+    {"white", genreCommande::jeu, cmdWhite},
+    {"level", genreCommande::lecture, cmdLevel},
+    {"st", genreCommande::lecture, cmdSt},
+    {"sd", genreCommande::lecture, cmdSd},
+    {"time", genreCommande::lecture, cmdTime},
+    {"result", genreCommande::jeu, cmdResult},
+    {"post", genreCommande::libre, cmdPost},
+    {"nopost", genreCommande::libre, cmdNopost},
+    {"name", genreCommande::lecture, cmdName},
+    {"computer", genreCommande::lecture, cmdComputer},
+    {"setboard", genreCommande::jeu, cmdSetboard},
+    {"accepted", genreCommande::libre, cmdIgnore},
+    {"easy", genreCommande::libre, cmdIgnore},
+    {"hint", genreCommande::libre, cmdIgnore},
+    {"otim", genreCommande::libre, cmdIgnore},
+    {"rejected", genreCommande::libre, cmdIgnore},
+    {"board", genreCommande::lecture, cmdBoard},
+    {"moves", genreCommande::lecture, cmdMoves},
+    // what xboard sends beyond the words above
+    {"edit", genreCommande::jeu, cmdEdit},
+    {"undo", genreCommande::jeu, cmdUndo},
+    {"remove", genreCommande::jeu, cmdRemove},
+    {"?", genreCommande::libre, cmdMaintenant},
+    {"analyze", genreCommande::jeu, cmdAnalyze},
+    {"exit", genreCommande::libre, cmdExit},
+    {".", genreCommande::libre, cmdIgnore},
+    {"bk", genreCommande::libre, cmdIgnore},
+};
+
+// Runs a command inside what its kind needs.
+void executer(const commande& cmd, contexte& c)
+{
+    switch (cmd.genre) {
+        case genreCommande::libre:
+            cmd.agir(c);
+            break;
+        case genreCommande::lecture: {
+            gardeLecture garde = lirePartie();
+            cmd.agir(c);
+            break;
+        }
+        case genreCommande::jeu: {
+            gardeJeu garde = arreterRecherche();
+            cmd.agir(c);
+            if (*c.continuer) enchainer(std::move(garde), c.lancer);
+            break;
+        }
+    }
+}
+
+// Offers a word to move input; returns false when it reads as no move. The
+// word is read against the board even then, as it may print its code line.
 bool entrerCoupAdversaire(const std::string& mot)
 {
-    if (ressembleAUnCoup(mot)) arreterRecherche();
-    bool lancer;
-    {
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        coup c = obtenirCoup(mot.c_str());
-        if (c.xDep == 0 || c.yDep == 0 || c.xArr == 0 || c.yArr == 0 || c.nature == HORS) return false;
-        if (!positionPrete) return false;
-        enCours.courante = entrerCoup(enCours.courante, c);
-        noterPosition(enCours.courante);
-        lancer = enCours.couleur != 0;
+    if (!ressembleAUnCoup(mot)) {
+        gardeLecture garde = lirePartie();
+        obtenirCoup(mot.c_str());
+        return false;
     }
-    if (lancer) demarrerRecherche();
+    gardeJeu garde = arreterRecherche();
+    const coup c = obtenirCoup(mot.c_str());
+    if (c.nature == HORS) return false;
+    enCours.courante = entrerCoup(enCours.courante, c);
+    noterPosition(enCours.courante);
+    enchainer(std::move(garde), enCours.couleur != 0);
     return true;
+}
+
+// Handles a word in edit mode: "#" clears the board, "c" switches the colour,
+// a piece word places or removes a piece, "." puts the position on the board
+// and leaves; "quit" still ends the engine.
+void editer(const std::string& mot, int* continuer)
+{
+    if (mot == "quit") {
+        gardeJeu garde = arreterRecherche();
+        quitter(continuer);
+    } else if (mot == "#") {
+        entree.edition = viderEchiquier(entree.edition);
+    } else if (mot == "c") {
+        entree.couleurEdition = -entree.couleurEdition;
+    } else if (mot == ".") {
+        gardeJeu garde = arreterRecherche();
+        entree.enEdition = false;
+        enCours.courante = finirEdition(entree.edition);
+        initHistorique(enCours.courante);
+        enchainer(std::move(garde), false);
+    } else if (!editerCase(entree.edition, mot, entree.couleurEdition)) {
+        journal("** Commande inconnue: ", mot.c_str(), "\n", 1);
+    }
 }
 
 }  // namespace
 
-// Cuts the first word off texte: returns the word (up to the first space,
-// line feed or the end) and leaves in texte the rest after that one
-// delimiter, up to the next line feed.
 std::string extrait(std::string& texte)
 {
     std::size_t fin = texte.find_first_of(" \n");
@@ -129,8 +362,6 @@ std::string extrait(std::string& texte)
     return mot;
 }
 
-// Returns the leading decimal integer of a word (0 when it has none),
-// bounded to the range of an int.
 int lireEntier(const std::string& mot)
 {
     bool negatif;
@@ -144,8 +375,6 @@ int lireEntier(const std::string& mot)
     return static_cast<int>(valeur);
 }
 
-// Returns the leading decimal integer of a word written out in full, however
-// long: "0" when it has none.
 std::string texteEntier(const std::string& mot)
 {
     bool negatif;
@@ -157,7 +386,6 @@ std::string texteEntier(const std::string& mot)
     return negatif ? "-" + chiffres : chiffres;
 }
 
-// Returns the leading decimal number of a word, fraction allowed (0 when none).
 float lireDecimal(const std::string& mot)
 {
     bool negatif;
@@ -173,109 +401,36 @@ float lireDecimal(const std::string& mot)
     return static_cast<float>(negatif ? -valeur : valeur);
 }
 
-// Reads one line of at most 127 characters into tampon (128 bytes), its line
-// feed kept; returns false at the end of input or on a read error.
-bool lireLigne(char* tampon)
-{
-    return std::fgets(tampon, 128, stdin) != nullptr;
-}
+bool lireLigne(char* tampon) { return std::fgets(tampon, 128, stdin) != nullptr; }
 
-// Handles one received line: logs it, cuts the command word and carries out
-// the first command of that name; any other word is offered as a move.
+// A carriage return before the line feed is dropped first, so that a line
+// from a GUI that ends its lines with CR LF reads as the same line.
 void traiter(const char* texte, int* continuer)
 {
-    if (texte == nullptr || std::strlen(texte) < 2) return;
-    journal("-> ", texte, "", 1);
-    std::string reste = texte;
+    if (texte == nullptr) return;
+    std::string ligne = texte;
+    if (ligne.size() >= 2 && ligne.compare(ligne.size() - 2, 2, "\r\n") == 0) ligne.erase(ligne.size() - 2, 1);
+    if (ligne.size() < 2) return;
+    journal("-> ", ligne.c_str(), "", 1);
+    std::string reste = ligne;
     const std::string mot = extrait(reste);
-
-    if (mot == "xboard") {
-        *continuer = 1;
-    } else if (mot == "protover") {
-        for (const char* ligne : FONCTIONS) envoi(ligne);
-    } else if (mot == "ping") {
-        envoi("pong " + texteEntier(extrait(reste)));
-    } else if (mot == "new") {
-        nouvellePartie();
-    } else if (mot == "quit") {
-        arreterRecherche();
-        *continuer = 0;
-        journal("** ", "Arrêt d'Orvanelle", "\n", 1);
-    } else if (mot == "force") {
-        arreterRecherche();
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        enCours.couleur = 0;
-    } else if (mot == "go") {
-        jouer();
-    } else if (mot == "black" || mot == "white") {
-        arreterRecherche();
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        const bool noir = mot == "black";
-        enCours.courante.trait = noir ? NOIR : BLANC;
-        enCours.couleur = noir ? BLANC : NOIR;
-        // another side to move makes another position: count repetitions afresh
-        initHistorique(enCours.courante);
-    } else if (mot == "level") {
-        int parPeriode = argumentEntier(reste);
-        int base = argumentEntier(reste);
-        int increment = argumentEntier(reste);
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        cad = reglerCadence(&cad, 3, parPeriode);
-        cad = reglerCadence(&cad, 1, produitBorne(base, 60));
-        cad = reglerCadence(&cad, 2, increment);
-    } else if (mot == "st") {
-        int secondes = argumentEntier(reste);
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        cad = reglerCadence(&cad, 3, 1);
-        cad = reglerCadence(&cad, 1, secondes);
-    } else if (mot == "sd") {
-        int profondeur = argumentEntier(reste);
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        prof_max = borneProfondeur(profondeur);
-    } else if (mot == "time") {
-        float centiemes = lireDecimal(extrait(reste));
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        synchroniser(centiemes / 100.0f);
-    } else if (mot == "result") {
-        const std::string r = extrait(reste);
-        arreterRecherche();
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        if (r == "1-0") enCours.issue = 'B';
-        if (r == "1/2-1/2") enCours.issue = 'X';
-        if (r == "0-1") enCours.issue = 'N';
-    } else if (mot == "post") {
-        verb = 1;
-    } else if (mot == "nopost") {
-        verb = 0;
-    } else if (mot == "name") {
-        const std::string nom = extrait(reste);
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        reglerAdv(nom.c_str(), 1);
-    } else if (mot == "computer") {
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        reglerAdv(nullptr, 2);
-    } else if (mot == "setboard") {
-        arreterRecherche();
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        enCours.courante = convFEN(reste.c_str());
-        initHistorique(enCours.courante);
-        positionPrete = true;
-    } else if (mot == "accepted" || mot == "easy" || mot == "hint" || mot == "otim" ||
-               mot == "rejected") {
-        // nothing to do: no pondering, no hints, the opponent's clock is not kept
-    } else if (mot == "board") {
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        afficherPosition(enCours.courante, 1);
-    } else if (mot == "moves") {
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        if (positionPrete) chercherCoups(&enCours.courante, 1, blocCourant);
-    } else if (!entrerCoupAdversaire(mot)) {
-        journal("** Commande inconnue: ", mot.c_str(), "\n", 1);
+    if (entree.enEdition) {
+        editer(mot, continuer);
+        return;
     }
+    for (const commande& cmd : COMMANDES) {
+        if (mot == cmd.mot) {
+            contexte c{reste, continuer};
+            executer(cmd, c);
+            return;
+        }
+    }
+    if (!entrerCoupAdversaire(mot)) journal("** Commande inconnue: ", mot.c_str(), "\n", 1);
 }
 
-// Runs the command loop until "quit" or the end of input. At the end of
-// input the engine stops as on "quit". No search outlives the loop.
+// At the end of input the engine stops as on "quit". No search outlives the
+// loop. An analysis that had to stop for a line (when it runs on this thread)
+// starts again once the line is handled.
 void attendre()
 {
     int continuer = 1;
@@ -284,14 +439,28 @@ void attendre()
     while (continuer) {
         char tampon[128];
         if (!lireLigne(tampon)) {
-            arreterRecherche();
-            journal("** ", "Arrêt d'Orvanelle", "\n", 1);
+            gardeJeu garde = arreterRecherche();
+            quitter(&continuer);
             break;
         }
         traiter(tampon, &continuer);
+        if (continuer && analyseAReprendre() && entree.enAnalyse && !entree.enEdition) {
+            gardeJeu garde = arreterRecherche();
+            demarrerRecherche(std::move(garde), butRecherche::analyser);
+        }
     }
-    arreterRecherche();
+    gardeJeu garde = arreterRecherche();
 }
 
-// Whether a position has been set up ("new" or "setboard") since start-up.
-bool positionEnPlace() { return positionPrete; }
+void reinitialiserMoteur()
+{
+    gardeJeu garde = arreterRecherche();
+    cad = initCadence();
+    prof_max = 5;
+    enCours = construirePartie(cad, lireFEN(FEN_DEPART), NOIR);
+    initHistorique(enCours.courante);
+    mvprov = variante{};
+    verb = 1;
+    entree = etatEntree{};
+    remettreNoeuds();
+}

@@ -1,4 +1,5 @@
-// entree.hpp: the command loop and the dispatcher of protocol commands.
+// entree.hpp: the command loop, the dispatcher of protocol commands (with
+// edit mode and analysis mode), and the reset of the whole engine state.
 #pragma once
 
 #include <string>
@@ -31,5 +32,7 @@ void traiter(const char* texte, int* continuer);
 // Runs the command loop until "quit" or the end of input.
 void attendre();
 
-// Whether a position has been set up ("new" or "setboard") since start-up.
-bool positionEnPlace();
+// Puts the whole engine back as it starts: any search stopped, the game that
+// "new" sets up (set up silently: nothing is logged), thinking lines on, edit
+// and analysis mode off.
+void reinitialiserMoteur();

@@ -67,6 +67,8 @@ struct coup {
     std::int16_t xArr;
     std::int16_t yArr;
     std::int16_t nature;
+
+    bool operator==(const coup&) const = default;
 };
 
 // A list of moves: a block owned by the list and the number of moves held.
@@ -136,20 +138,23 @@ constexpr std::int16_t cavVer[8] = {2, 1, -1, -2, -2, -1, 1, 2};
 constexpr std::int16_t cavHor[8] = {1, 2, 2, 1, -1, -2, -2, -1};
 
 // ---------------------------------------------------------------- globals
+// All of them are defined in orvanelle.cpp.
 
-// Locking: `verrouPartie` guards enCours, cad, prof_max and the game's
-// position history. The main thread takes it for every command that reads or
-// writes them; the search thread takes it to read its inputs, to charge the
-// clock and to play its move. `verb` is atomic; stdout and the log have locks
-// of their own (sortie), always taken after `verrouPartie`, never before.
+// Guards enCours, cad, prof_max and the game's position history. Commands
+// take it through the guards of recherche.hpp; the search thread takes it to
+// read its inputs, to charge the clock and to play its move. stdout and the
+// log have locks of their own (sortie), always taken after this one.
 extern std::mutex verrouPartie;
 
-extern partie enCours;       // the game in progress
-extern variante mvprov;      // best line of the last finished iteration (search thread only)
-extern cadence cad;          // the time control in force
-extern int prof_max;         // deepest iteration the search may start
+extern partie enCours;         // the game in progress
+extern variante mvprov;        // best line of the last finished iteration (search thread only)
+extern cadence cad;            // the time control in force
+extern int prof_max;           // deepest iteration the search may start
 extern std::atomic<int> verb;  // 1 while thinking lines are wanted
-extern std::FILE* fjournal;  // the open log, or null when it could not be opened
+extern std::FILE* fjournal;    // the open log, or null when it could not be opened
 
 // The storage behind enCours.courante.possibles.
 extern blocCoups blocCourant;
+
+// True when the core was built with its assert() checks live.
+bool assertionsVerifiees();

@@ -1,6 +1,5 @@
-// partie.cpp: reading a FEN text, setting up a game, reading the opponent's
-// move text and making moves; the game-level draws that the search does not
-// look for (repetition, dead positions).
+// partie.cpp: the game model: reading a FEN text and setting up a game, the
+// text of a move, the positions of the game since its set-up, and edit mode.
 #include "partie.hpp"
 
 #include <cassert>
@@ -11,35 +10,11 @@
 #include "liste.hpp"
 #include "sortie.hpp"
 
-partie enCours{};
-std::mutex verrouPartie;
-
 namespace {
 
-// The part of a position that decides whether two positions repeat.
-struct cleRepetition {
-    std::int16_t cases[8][8];
-    std::int16_t trait;
-    std::int16_t roque;
-    std::int16_t enPassant;
-
-    bool operator==(const cleRepetition&) const = default;
-};
-
 // Positions since the last set-up; the last one is the current position.
-std::vector<cleRepetition> historiquePositions;
-
-// Returns the repetition key of a position.
-cleRepetition cleDe(const position& p)
-{
-    cleRepetition c{};
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 8; ++y) c.cases[x][y] = p.echiquier[x + 1][y + 1];
-    c.trait = p.trait;
-    c.roque = p.roque;
-    c.enPassant = p.enPassant;
-    return c;
-}
+// Their move lists are not kept (possibles is null).
+std::vector<position> historiquePositions;
 
 // Returns the piece code of an upper-case FEN letter, 0 for an unknown one.
 std::int16_t pieceDeLettre(char majuscule)
@@ -61,23 +36,30 @@ bool estLettre(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // True for the ASCII digits.
 bool estChiffre(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-// Returns the position a FEN text describes, reading leniently; first writes
-// the dump of the cleared board into the log. Squares beyond files 1..8 or
-// ranks 1..8 are passed over, an en-passant letter outside a..h means none.
-position convFEN(const char* texte)
+// Returns the cleared position a FEN text is read onto: the border ring
+// HORS, every playing square empty, no side, no rights, counter 0.
+position positionVide()
 {
     position p{};
     for (int x = 0; x < 10; ++x)
         for (int y = 0; y < 10; ++y)
             p.echiquier[x][y] = (x == 0 || x == 9 || y == 0 || y == 9) ? HORS : VIDE;
-    p.trait = 0;
-    p.enPassant = 0;
-    p.coups = 0.0f;
-    p.roque = 0;
-    afficherPosition(p, 0);
+    return p;
+}
 
+}  // namespace
+
+position convFEN(const char* texte)
+{
+    afficherPosition(positionVide(), 0);
+    return lireFEN(texte);
+}
+
+// Squares beyond files 1..8 or ranks 1..8 are passed over, an en-passant
+// letter outside a..h means none.
+position lireFEN(const char* texte)
+{
+    position p = positionVide();
     constexpr long long HORLOGE_MAX = 1000000000;  // far beyond any real half-move clock
     constexpr int BORNE = 1000;                    // keeps the counters far from overflow
     int champ = 1;
@@ -133,12 +115,16 @@ position convFEN(const char* texte)
     return p;
 }
 
-// Returns a new game record: time control, starting FEN, the engine's side.
 partie reglerPartie(cadence c, const char* fen, std::int16_t couleur)
+{
+    return construirePartie(c, convFEN(fen), couleur);
+}
+
+partie construirePartie(cadence c, const position& depart, std::int16_t couleur)
 {
     partie g{};
     g.nom = "Orvanelle";
-    g.depart = convFEN(fen);
+    g.depart = depart;
     g.courante = g.depart;
     g.couleur = couleur;
     g.typeAdv = 1;
@@ -149,28 +135,46 @@ partie reglerPartie(cadence c, const char* fen, std::int16_t couleur)
     return g;
 }
 
-// Records the opponent's name (null for none) and kind in enCours.
 void reglerAdv(const char* nom, std::int16_t type)
 {
     enCours.nomAdv = nom != nullptr ? nom : "";
     enCours.typeAdv = type;
 }
 
-// Returns the move a coordinate text (e2e4, e7e8q) names on enCours.courante;
-// a coordinate it cannot read is 0. The kind of move comes from the board: en
-// passant, double step, castling, or the promotion letter.
-coup obtenirCoup(const char* texte)
+namespace {
+
+// The file 1..8 of a letter a..h, else 0.
+std::int16_t colonneDe(char ch) { return static_cast<std::int16_t>(ch >= 'a' && ch <= 'h' ? ch - 96 : 0); }
+
+// The rank 1..8 of a digit 1..8, else 0.
+std::int16_t rangeeDe(char ch) { return static_cast<std::int16_t>(ch >= '1' && ch <= '8' ? ch - '0' : 0); }
+
+}  // namespace
+
+coup lireCoordonnees(const std::string& texte)
 {
     coup c{0, 0, 0, 0, ORDINAIRE};
-    std::size_t n = std::strlen(texte);
-    if (n != 4 && n != 5) return c;
-
-    auto colonneDe = [](char ch) -> std::int16_t { return ch >= 'a' && ch <= 'h' ? ch - 96 : 0; };
-    auto rangeeDe = [](char ch) -> std::int16_t { return ch >= '1' && ch <= '8' ? ch - '0' : 0; };
+    if (texte.size() != 4 && texte.size() != 5) return c;
     c.xDep = colonneDe(texte[0]);
     c.yDep = rangeeDe(texte[1]);
     c.xArr = colonneDe(texte[2]);
     c.yArr = rangeeDe(texte[3]);
+    return c;
+}
+
+bool ressembleAUnCoup(const std::string& mot)
+{
+    const coup c = lireCoordonnees(mot);
+    return c.xDep != 0 && c.yDep != 0 && c.xArr != 0 && c.yArr != 0;
+}
+
+// The kind of move comes from the board: en passant, double step, castling,
+// or the promotion letter, read in either case.
+coup obtenirCoup(const char* texte)
+{
+    const std::string mot = texte;
+    coup c = lireCoordonnees(mot);
+    if (mot.size() != 4 && mot.size() != 5) return c;
 
     const auto& b = enCours.courante.echiquier;
     std::int16_t piece = b[c.xDep][c.yDep];
@@ -183,10 +187,10 @@ coup obtenirCoup(const char* texte)
     if ((pas == 2 || pas == -2) && (piece == ROI || piece == -ROI))
         c.nature = static_cast<std::int16_t>((c.xArr == 7 ? PETIT_ROQUE_BLANC : GRAND_ROQUE_BLANC) +
                                              2 * c.yDep / 7);
-    if (n == 5) {
-        unsigned char cinquieme = static_cast<unsigned char>(texte[4]);
+    if (mot.size() == 5) {
+        unsigned char cinquieme = static_cast<unsigned char>(mot[4]);
         ecrireEcran(std::to_string(cinquieme) + "\n");
-        switch (cinquieme) {
+        switch (std::tolower(cinquieme)) {
             case 'q': c.nature = DAME; break;
             case 'r': c.nature = TOUR; break;
             case 'b': c.nature = FOU; break;
@@ -197,48 +201,106 @@ coup obtenirCoup(const char* texte)
     return c;
 }
 
-// Forgets the history and starts it with one position.
+std::string texteCases(coup c)
+{
+    std::string t(4, ' ');
+    t[0] = static_cast<char>('a' + c.xDep - 1);
+    t[1] = static_cast<char>('0' + c.yDep);
+    t[2] = static_cast<char>('a' + c.xArr - 1);
+    t[3] = static_cast<char>('0' + c.yArr);
+    return t;
+}
+
+std::string texteCoup(coup c)
+{
+    std::string t = texteCases(c);
+    switch (c.nature) {
+        case DAME: t += 'q'; break;
+        case TOUR: t += 'r'; break;
+        case FOU: t += 'b'; break;
+        case CAVALIER: t += 'n'; break;
+        default: break;
+    }
+    return t;
+}
+
+std::string texteListe(const coup* coups, int nb)
+{
+    std::string texte;
+    for (int i = 0; i < nb; ++i) {
+        texte += texteCases(coups[i]);
+        texte += ' ';
+        if ((i + 1) % 16 == 0 || i == nb - 1) texte += '\n';
+    }
+    return texte;
+}
+
+namespace {
+
+// Returns p as the history keeps it: without its move list.
+position sansListe(position p)
+{
+    p.possibles = nullptr;
+    p.nbPossibles = 0;
+    return p;
+}
+
+}  // namespace
+
 void initHistorique(const position& p)
 {
     historiquePositions.clear();
-    historiquePositions.push_back(cleDe(p));
+    historiquePositions.push_back(sansListe(p));
 }
 
-// Records a position reached by a move.
-void noterPosition(const position& p) { historiquePositions.push_back(cleDe(p)); }
+void noterPosition(const position& p) { historiquePositions.push_back(sansListe(p)); }
 
-// Returns 1 when the last recorded position stands for the third time.
-int repetitionTriple()
+bool reprendrePosition(position& p)
 {
-    if (historiquePositions.empty()) return 0;
-    const cleRepetition& derniere = historiquePositions.back();
-    int fois = 0;
-    for (const cleRepetition& c : historiquePositions)
-        if (c == derniere) ++fois;
-    return fois >= 3;
+    if (historiquePositions.size() < 2) return false;
+    historiquePositions.pop_back();
+    p = historiquePositions.back();
+    return true;
 }
 
-// Returns 1 when no sequence of legal moves can give mate: king against king,
-// king and one knight or bishop against king, kings and bishops all on squares
-// of one colour.
-int materielInsuffisant(const position& p)
+const std::vector<position>& positionsJouees() { return historiquePositions; }
+
+position viderEchiquier(position p)
 {
-    int mineurs = 0, cavaliers = 0, fousClairs = 0, fousFonces = 0;
     for (int x = 1; x <= 8; ++x)
-        for (int y = 1; y <= 8; ++y) {
-            int v = p.echiquier[x][y];
-            if (v < 0) v = -v;
-            if (v == VIDE || v == ROI) continue;
-            if (v == CAVALIER) {
-                ++cavaliers;
-                ++mineurs;
-            } else if (v == FOU) {
-                ++mineurs;
-                if ((x + y) % 2) ++fousClairs; else ++fousFonces;
-            } else {
-                return 0;  // a pawn, rook or queen can still mate
-            }
-        }
-    if (mineurs <= 1) return 1;
-    return cavaliers == 0 && (fousClairs == 0 || fousFonces == 0);
+        for (int y = 1; y <= 8; ++y) p.echiquier[x][y] = VIDE;
+    return p;
+}
+
+bool editerCase(position& p, const std::string& mot, int couleur)
+{
+    if (mot.size() != 3) return false;
+    const std::int16_t x = colonneDe(mot[1]), y = rangeeDe(mot[2]);
+    if (x == 0 || y == 0) return false;
+    if (mot[0] == 'x') {
+        p.echiquier[x][y] = VIDE;
+        return true;
+    }
+    // upper-case letters only: xboard names the colour with "c", not the case
+    const std::int16_t piece = mot[0] >= 'A' && mot[0] <= 'Z' ? pieceDeLettre(mot[0]) : VIDE;
+    if (piece == VIDE) return false;
+    p.echiquier[x][y] = static_cast<std::int16_t>(piece * (couleur == NOIR ? -1 : 1));
+    return true;
+}
+
+position finirEdition(position p)
+{
+    const auto& b = p.echiquier;
+    int roque = 0;
+    if (b[5][1] == ROI && b[8][1] == TOUR) roque += ROQUE_PETIT_BLANC;
+    if (b[5][1] == ROI && b[1][1] == TOUR) roque += ROQUE_GRAND_BLANC;
+    if (b[5][8] == -ROI && b[8][8] == -TOUR) roque += ROQUE_PETIT_NOIR;
+    if (b[5][8] == -ROI && b[1][8] == -TOUR) roque += ROQUE_GRAND_NOIR;
+    p.roque = static_cast<std::int16_t>(roque);
+    p.enPassant = 0;
+    p.coups = 0.0f;
+    p.possibles = nullptr;
+    p.nbPossibles = 0;
+    p.valeur = 0;
+    return p;
 }

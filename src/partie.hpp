@@ -1,36 +1,68 @@
-// partie.hpp: reading a FEN text, setting up a game, reading the opponent's
-// move text and making moves; the game-level draws that the search does not
-// look for (repetition, dead positions).
+// partie.hpp: the game model: reading a FEN text and setting up a game, the
+// text of a move (read and written), making moves, the positions of the game
+// since its set-up (for take-backs and repetitions), and setting up a
+// position piece by piece as a GUI's edit mode does.
 #pragma once
 
 #include <cassert>
 #include <string>
+#include <vector>
 
 #include "orvanelle.hpp"
 
 // The text of the starting position that "new" sets up.
 inline constexpr const char* FEN_DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// ---- set-up
+
 // Returns the position a FEN text describes, reading leniently; first writes
 // the dump of the cleared board into the log.
 position convFEN(const char* texte);
 
+// Returns the position a FEN text describes, as convFEN reads it, without
+// writing anything.
+position lireFEN(const char* texte);
+
 // Returns a new game record: time control, starting FEN, the engine's side.
 partie reglerPartie(cadence c, const char* fen, std::int16_t couleur);
 
+// Returns the game record reglerPartie builds from an already read position.
+partie construirePartie(cadence c, const position& depart, std::int16_t couleur);
+
 // Records the opponent's name (null for none) and kind in enCours.
 void reglerAdv(const char* nom, std::int16_t type);
+
+// ---- move text
 
 // Returns the move a coordinate text (e2e4, e7e8q) names on enCours.courante;
 // a coordinate it cannot read is 0. Prints the code line of a fifth character.
 coup obtenirCoup(const char* texte);
 
+// Returns the four coordinates of a text of 4 or 5 characters (0 for one it
+// cannot read; all 0 for another length), nature 0; prints nothing.
+coup lireCoordonnees(const std::string& texte);
+
+// True when a word reads as a move by its text alone: four coordinates, and
+// perhaps a fifth character.
+bool ressembleAUnCoup(const std::string& mot);
+
+// Returns the four-character text of a move's squares, e7e8.
+std::string texteCases(coup c);
+
+// Returns the text of a move as the engine sends it: its squares, then the
+// promotion letter (q, r, b, n) if any.
+std::string texteCoup(coup c);
+
+// Returns the "moves" listing of a list: each move's squares and a space,
+// sixteen moves a line; an empty list gives an empty text.
+std::string texteListe(const coup* coups, int nb);
+
+// ---- making moves (entrerCoup, defined below, is inlined into the search)
+
 // Returns the position after a move; the move is trusted, not checked.
-// Defined below: the search and the legality filter call it for every
-// candidate, so it is inlined into them.
 inline position entrerCoup(const position& p, coup c);
 
-// ---- positions since the last set-up, for the draws the search ignores
+// ---- the positions of the game since its set-up
 
 // Forgets the history and starts it with one position.
 void initHistorique(const position& p);
@@ -38,13 +70,26 @@ void initHistorique(const position& p);
 // Records a position reached by a move.
 void noterPosition(const position& p);
 
-// Returns 1 when the last recorded position stands for the third time.
-int repetitionTriple();
+// Takes the last move back: drops the last position and returns true with the
+// one before it in p; false, with nothing changed, at the set-up position.
+bool reprendrePosition(position& p);
 
-// Returns 1 when no sequence of legal moves can give mate: king against king,
-// king and one knight or bishop against king, kings and bishops all on squares
-// of one colour.
-int materielInsuffisant(const position& p);
+// The positions since the set-up, the current one last.
+const std::vector<position>& positionsJouees();
+
+// ---- edit mode: a position set up piece by piece
+
+// Returns p with every playing square empty.
+position viderEchiquier(position p);
+
+// Puts on p what an edit word says: a piece letter P N B R Q K and a square
+// (Pe4) places a piece of colour couleur, x and a square (xe4) empties it.
+// Returns false, with p unchanged, for any other word.
+bool editerCase(position& p, const std::string& mot, int couleur);
+
+// Returns p ready to play from: a castling right for each king and rook on
+// their original squares, no en-passant file, move counter 0.
+position finirEdition(position p);
 
 // ---- move making
 

@@ -1,13 +1,16 @@
 // recherche.cpp: move generation for a whole position, the material
-// evaluation, the alpha-beta search, the search thread that plays the
-// engine's move, and the tie-break random generator.
+// evaluation, the alpha-beta search with its tie-break random generator, and
+// the search thread that plays the engine's move or analyses.
 //
-// One search runs at a time. The main thread starts it with demarrerRecherche
+// One search runs at a time. The dispatcher starts it with demarrerRecherche
 // and, before any command that changes the game, stops it with
 // arreterRecherche: the search polls a flag at every node and gives up at
 // once, playing nothing. The thread reads its inputs and plays its move under
 // verrouPartie, so it never moves in a position that is no longer current.
 #include "recherche.hpp"
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #if defined(__SSE2__)
@@ -23,34 +26,55 @@
 #include "sortie.hpp"
 #include "temps.hpp"
 
-variante mvprov{};
-int prof_max = 0;
-blocCoups blocCourant;
-
 namespace {
 
-// ---- control of the running search
+// ---- control of the running search (main thread, and the flags it sets)
 
 std::thread filRecherche;
-std::atomic<int> arretDemande{0};  // set by the main thread: give up now
+std::atomic<int> arretDemande{0};  // give up now, playing nothing
+std::atomic<int> coupImmediat{0};  // play the last finished iteration's move now
 std::atomic<int> enRecherche{0};   // a search has been started and has not yet ended
+bool echecFilSignale = false;      // the failed thread start has been reported
+thread_local int verrousDetenus = 0;  // game locks the calling thread holds through a guard
 
-// Search-thread state, touched only by the thread that runs alphabeta.
-std::uint64_t noeuds = 0;       // alphabeta calls
-bool interrompue = false;       // the current iteration was cut short
-bool limiteActive = false;      // whether limite below applies
-instant debutLimite{};          // when the search began
-float limite = 0.0f;            // seconds after which a running iteration stops
+// ---- the state of one search, touched only by the thread that runs it
+
+struct etatRecherche {
+    butRecherche but = butRecherche::jouer;
+    std::uint64_t noeuds = 0;       // alphabeta calls
+    bool interrompue = false;       // the current iteration was cut short
+    bool limiteActive = false;      // the clock limit and "move now" apply (an iteration has finished)
+    instant debutLimite{};          // when the search began
+    float limite = 0.0f;            // seconds after which a running iteration stops
+    bool surFilPrincipal = false;   // runs on the dispatcher's thread: stops for waiting input
+    bool arreteParEntree = false;   // it did stop for waiting input
+};
+etatRecherche etat;
 
 constexpr std::uint64_t PERIODE_HORLOGE = 4096;  // nodes between clock readings
+
+// True when a line waits on standard input (which is unbuffered).
+bool entreeEnAttente()
+{
+    pollfd f{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&f, 1, 0) > 0;
+}
 
 // True when the search must give up the iteration it is in.
 inline bool doitArreter()
 {
-    if (interrompue) return true;
-    if (arretDemande.load(std::memory_order_relaxed)) return interrompue = true;
-    if (limiteActive && noeuds % PERIODE_HORLOGE == 0 && ecart(debutLimite, lireHorloge()) >= limite)
-        return interrompue = true;
+    if (etat.interrompue) return true;
+    if (arretDemande.load(std::memory_order_relaxed)) return etat.interrompue = true;
+    if (etat.limiteActive) {
+        if (coupImmediat.load(std::memory_order_relaxed)) return etat.interrompue = true;
+        if (etat.noeuds % PERIODE_HORLOGE == 0 && ecart(etat.debutLimite, lireHorloge()) >= etat.limite)
+            return etat.interrompue = true;
+    }
+    if (etat.surFilPrincipal && etat.but == butRecherche::analyser &&
+        etat.noeuds % PERIODE_HORLOGE == 0 && entreeEnAttente()) {
+        etat.arreteParEntree = true;
+        return etat.interrompue = true;
+    }
     return false;
 }
 
@@ -66,26 +90,21 @@ constexpr std::array<std::int16_t, 13> VALEUR_CASE = {
     0, VALEURS[9], VALEURS[8], VALEURS[7], VALEURS[6], VALEURS[5], 0,
     VALEURS[0], VALEURS[1], VALEURS[2], VALEURS[3], VALEURS[4], 0};
 
+// True when the root writes a thinking line for each move it searches: while
+// thinking lines are wanted, in the search for an engine move.
+inline bool reflexionParCoup()
+{
+    return etat.but == butRecherche::jouer && verb.load(std::memory_order_relaxed);
+}
+
 // Writes the thinking line of one root move.
 void ecrireReflexion(int profondeur, std::int16_t score, coup c, std::int16_t meilleurBlanc,
                      std::int16_t meilleurNoir)
 {
     char ligne[96];
-    std::snprintf(ligne, sizeof ligne, "%d %4d 0 0 %c%c%c%c %6d %6d\n", profondeur, score,
-                  'a' + c.xDep - 1, '0' + c.yDep, 'a' + c.xArr - 1, '0' + c.yArr, meilleurBlanc,
-                  meilleurNoir);
+    std::snprintf(ligne, sizeof ligne, "%d %4d 0 0 %s %6d %6d\n", profondeur, score,
+                  texteCases(c).c_str(), meilleurBlanc, meilleurNoir);
     ecrireEcran(ligne);
-}
-
-// Returns the line of a result that the rules or the game's history see in
-// the current position p (moves generated), or an empty text. The caller
-// holds verrouPartie.
-std::string ligneFinDePartie(const position& p)
-{
-    std::string ligne = ligneResultat(resultat(p));
-    if (ligne.empty() && repetitionTriple()) ligne = ligneResultat('R');
-    if (ligne.empty() && materielInsuffisant(p)) ligne = ligneResultat('M');
-    return ligne;
 }
 
 }  // namespace
@@ -99,18 +118,7 @@ void chercherCoups(position* p, int affiche, blocCoups& bloc)
     p->possibles = bloc.coups;
     p->nbPossibles = 0;
     genererTout(p);
-    if (affiche && p->nbPossibles > 0) {
-        std::string texte;
-        for (int i = 0; i < p->nbPossibles; ++i) {
-            const coup& c = p->possibles[i];
-            char mot[16];
-            std::snprintf(mot, sizeof mot, "%c%d%c%d ", 'a' + c.xDep - 1, c.yDep, 'a' + c.xArr - 1,
-                          c.yArr);
-            texte += mot;
-            if ((i + 1) % 16 == 0 || i == p->nbPossibles - 1) texte += '\n';
-        }
-        ecrireEcran(texte);
-    }
+    if (affiche && p->nbPossibles > 0) ecrireEcran(texteListe(p->possibles, p->nbPossibles));
 }
 
 // Returns the number of leaves profondeur plies below p (perft), the last
@@ -204,7 +212,7 @@ inline void copierVariante(variante& vers, const variante& depuis)
 void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t alpha,
                    std::int16_t beta, variante& sortie)
 {
-    ++noeuds;
+    ++etat.noeuds;
     sortie.longueur = 0;
     if (doitArreter()) {
         sortie.pos = p;
@@ -263,7 +271,7 @@ void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t a
         // position into a line only when it becomes the best.
         for (int i = 0; i < copie.nbPossibles; ++i) {
             const coup c = copie.possibles[i];
-            ++noeuds;
+            ++etat.noeuds;
             if (doitArreter()) {
                 sortie.pos = p;
                 return;
@@ -271,7 +279,7 @@ void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t a
             const position enfant = entrerCoup(copie, c);
             const std::int16_t score = evalStat(enfant);
             const std::int16_t alea = tirerAlea();
-            if (niveau == 0 && verb.load(std::memory_order_relaxed))
+            if (niveau == 0 && reflexionParCoup())
                 ecrireReflexion(profondeur, score, c, meilleurBlanc, meilleurNoir);
             const int libre = meilleur == 0 ? 1 : 0;
             const bool coupure = retenir(score, alea, c, libre);
@@ -295,11 +303,11 @@ void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t a
             else
                 chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1, alpha,
                               beta < meilleurNoir ? beta : meilleurNoir, v);
-            if (interrompue) {
+            if (etat.interrompue) {
                 sortie.pos = p;
                 return;
             }
-            if (niveau == 0 && verb.load(std::memory_order_relaxed))
+            if (niveau == 0 && reflexionParCoup())
                 ecrireReflexion(profondeur, v.pos.valeur, c, meilleurBlanc, meilleurNoir);
             if (retenir(v.pos.valeur, v.pos.alea, c, libre)) break;
         }
@@ -334,39 +342,6 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
     return v;
 }
 
-// Returns the coordinate text of a move, with the promotion letter.
-std::string texteCoup(coup c)
-{
-    std::string t;
-    t += static_cast<char>('a' + c.xDep - 1);
-    t += static_cast<char>('0' + c.yDep);
-    t += static_cast<char>('a' + c.xArr - 1);
-    t += static_cast<char>('0' + c.yArr);
-    switch (c.nature) {
-        case DAME: t += 'q'; break;
-        case TOUR: t += 'r'; break;
-        case FOU: t += 'b'; break;
-        case CAVALIER: t += 'n'; break;
-        default: break;
-    }
-    return t;
-}
-
-// Returns the line announcing a result letter, or an empty text for '*'.
-std::string ligneResultat(char lettre)
-{
-    switch (lettre) {
-        case 'B': return "1-0 {White mates}";
-        case 'N': return "0-1 {Black mates}";
-        case 'C': return "1/2-1/2 {50 move rule}";
-        case 'M': return "1/2-1/2 {Insufficient material}";
-        case 'P': return "1/2-1/2 {Stalemate}";
-        case 'R': return "1/2-1/2 {Draw by repetition}";
-        default: return "";
-    }
-}
-
-// Returns the deepest iteration the search runs for a requested depth: 1..20.
 int borneProfondeur(int profondeur)
 {
     if (profondeur < 1) return 1;
@@ -374,123 +349,179 @@ int borneProfondeur(int profondeur)
     return profondeur;
 }
 
-// The search thread's body: deepens the search on the position at p (the
-// game's current one) from depth 1 while the budget lasts, plays the first
-// move of the last finished iteration, sends it and any result line.
-//
+namespace {
+
+// Clears enRecherche when the search thread's body ends, whichever way.
+struct finDeRecherche {
+    ~finDeRecherche() { enRecherche = 0; }
+};
+
+// Writes the analysis line of a finished iteration: depth, score, centiseconds
+// since the analysis began, alphabeta calls so far, then the line's moves.
+void ecrireAnalyse(int profondeur, const variante& v, instant debut)
+{
+    const long centiemes = static_cast<long>(ecart(debut, lireHorloge()) * 100.0f);
+    char tete[96];
+    std::snprintf(tete, sizeof tete, "%d %d %ld %llu", profondeur, v.pos.valeur, centiemes,
+                  static_cast<unsigned long long>(etat.noeuds));
+    std::string ligne = tete;
+    for (int i = 0; i < v.longueur; ++i) {
+        ligne += ' ';
+        ligne += texteCoup(v.ligne[i]);
+    }
+    ligne += '\n';
+    ecrireEcran(ligne);
+}
+
+}  // namespace
+
 // Between iterations only the budget is looked at, so the last iteration may
 // run past it; but an iteration still running when the engine's own clock is
-// about to run out stops, and the move of the previous one is played.
+// about to run out, or when the interface asks for the move now, stops, and
+// the move of the previous one is played. An analysis runs iterations 1 to 20
+// and writes one line for each, while thinking lines are wanted.
 void rechercher(position* p)
 {
+    finDeRecherche fin;
     const instant debut = lireHorloge();
+    const bool analyse = etat.but == butRecherche::analyser;
     position racine;
     float budget;
     float reserve;
-    std::string fin;
     {
         std::lock_guard<std::mutex> garde(verrouPartie);
         racine = *p;
         budget = allouer(cad, enCours.temps);
         reserve = enCours.temps;
-        if (racine.trait != BLANC && racine.trait != NOIR) {
-            enRecherche = 0;  // no side to move: nothing to play
-            return;
-        }
+        if (racine.trait != BLANC && racine.trait != NOIR) return;  // no side to move: nothing to play
         blocCoups bloc;
         position essai = racine;
         chercherCoups(&essai, 0, bloc);
-        fin = ligneFinDePartie(essai);
-        if (!fin.empty()) {  // the game is already over: say so, play nothing
-            if (!arretDemande.load()) envoi(fin);
-            enRecherche = 0;
+        const std::string ligne = ligneFinDePartie(essai, positionsJouees());
+        if (!ligne.empty()) {  // the game is already over: say so, play nothing
+            if (!analyse && !arretDemande.load()) envoi(ligne);
             return;
         }
     }
 
-    noeuds = 0;
-    interrompue = false;
-    limiteActive = false;
-    debutLimite = debut;
-    limite = reserve - (0.1f + 0.1f * reserve);
+    etat.noeuds = 0;
+    etat.interrompue = false;
+    etat.limiteActive = false;
+    etat.debutLimite = debut;
+    etat.limite = reserve - (0.1f + 0.1f * reserve);
 
     int trouvee = 0;
     for (int i = 1;; ++i) {
-        int profondeurMax;
-        {
+        int profondeurMax = LONGUEUR_LIGNE;
+        if (!analyse) {
             std::lock_guard<std::mutex> garde(verrouPartie);
             profondeurMax = borneProfondeur(prof_max);
         }
         if (i > profondeurMax) break;
-        limiteActive = trouvee != 0;
+        etat.limiteActive = trouvee != 0 && !analyse;
         variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);
-        if (interrompue) break;
+        if (etat.interrompue) break;
         mvprov = v;
         trouvee = 1;
+        if (analyse) {
+            if (verb.load()) ecrireAnalyse(i, v, debut);
+            continue;
+        }
+        if (coupImmediat.load()) break;
         std::lock_guard<std::mutex> garde(verrouPartie);
         if (alarme(debut, budget)) break;
     }
+    if (analyse) return;
 
     std::lock_guard<std::mutex> garde(verrouPartie);
-    if (arretDemande.load() || !trouvee || mvprov.longueur == 0) {
-        enRecherche = 0;
-        return;
-    }
-    if (interrompue) alarme(debut, budget);
+    if (arretDemande.load() || !trouvee || mvprov.longueur == 0) return;
+    if (etat.interrompue || coupImmediat.load()) alarme(debut, budget);
     const coup c = mvprov.ligne[0];
     *p = entrerCoup(*p, c);
     noterPosition(*p);
-    afficherPosition(*p, 0);
-    envoi("move " + texteCoup(c));
     chercherCoups(p, 0, blocCourant);
-    fin = ligneFinDePartie(*p);
-    if (!fin.empty()) envoi(fin);
-    enRecherche = 0;
+    const std::string ligne = ligneFinDePartie(*p, positionsJouees());
+    afficherPosition(*p, 0);
+    if (ligne.empty())
+        envoi("move " + texteCoup(c));
+    else
+        envoiLignes({"move " + texteCoup(c), ligne});  // the result leaves with the move
 }
 
 // ---------------------------------------------------------------- control
 
-// Starts a search thread on enCours.courante. The caller holds no lock and
-// has stopped any earlier search.
-void demarrerRecherche()
+gardeLecture::gardeLecture() : verrou_(verrouPartie) { ++verrousDetenus; }
+gardeLecture::~gardeLecture() { --verrousDetenus; }
+gardeJeu::gardeJeu() : verrou_(verrouPartie) { ++verrousDetenus; }
+gardeJeu::~gardeJeu()
 {
-    arreterRecherche();
-    arretDemande = 0;
-    enRecherche = 1;
-    filRecherche = std::thread(rechercher, &enCours.courante);
+    if (verrou_.owns_lock()) --verrousDetenus;
 }
 
-// Stops a running search at once (it plays no move) and waits for its thread.
-// The caller holds no lock.
-void arreterRecherche()
+gardeLecture lirePartie()
 {
+    assert(verrousDetenus == 0);  // the game lock is not recursive
+    return gardeLecture();
+}
+
+gardeJeu arreterRecherche()
+{
+    assert(verrousDetenus == 0);  // the thread may wait for the lock to end
     if (filRecherche.joinable()) {
         arretDemande = 1;
         filRecherche.join();
     }
     arretDemande = 0;
-    enRecherche = 0;
+    return gardeJeu();
 }
 
-// True while a search thread has not yet played or given up its move.
+void demarrerRecherche(gardeJeu&& garde, butRecherche but)
+{
+    etat = etatRecherche{};
+    etat.but = but;
+    arretDemande = 0;
+    coupImmediat = 0;
+    enRecherche = 1;
+    try {
+        filRecherche = std::thread(rechercher, &enCours.courante);
+        garde.verrou_.unlock();
+        --verrousDetenus;
+        return;
+    } catch (const std::exception& e) {
+        if (!echecFilSignale) {
+            echecFilSignale = true;
+            std::fprintf(stderr, "orvanelle: cannot start the search thread (%s); searching on the main thread\n",
+                         e.what());
+        }
+    }
+    garde.verrou_.unlock();
+    --verrousDetenus;
+    etat.surFilPrincipal = true;
+    rechercher(&enCours.courante);
+}
+
+void jouerMaintenant()
+{
+    if (enRecherche.load() && etat.but == butRecherche::jouer) coupImmediat = 1;
+}
+
 bool rechercheEnCours() { return enRecherche.load() != 0; }
 
-// Number of alphabeta calls since the count was last reset.
-std::uint64_t noeudsRecherche() { return noeuds; }
-void remettreNoeuds()
+bool analyseAReprendre()
 {
-    noeuds = 0;
-    interrompue = false;
-    limiteActive = false;
+    return !enRecherche.load() && etat.surFilPrincipal && etat.arreteParEntree;
 }
+
+std::uint64_t noeudsRecherche() { return etat.noeuds; }
+
+void remettreNoeuds() { etat = etatRecherche{}; }
 
 // ---------------------------------------------------------------- random
 
-// Seeds the generator.
 void semerAlea(std::uint32_t graine) { etatAlea = graine; }
 
-// Returns the next value, 0..32767, from the classic linear congruential
-// sequence (the one the C standard gives as its example).
+// The classic linear congruential sequence (the one the C standard gives as
+// its example).
 std::int16_t tirerAlea()
 {
     etatAlea = etatAlea * 1103515245u + 12345u;

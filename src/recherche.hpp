@@ -1,10 +1,11 @@
 // recherche.hpp: move generation for a whole position, the material
-// evaluation, the alpha-beta search, the search thread that plays the
-// engine's move, and the tie-break random generator.
+// evaluation, the alpha-beta search with its tie-break random generator, and
+// the search thread that plays the engine's move or analyses, with the game
+// lock that the dispatcher takes around it.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <mutex>
 
 #include "orvanelle.hpp"
 
@@ -28,14 +29,9 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
                    std::int16_t beta);
 
 // The search thread's body: deepens the search on the position at p (the
-// game's current one), plays the move found, sends it and any result line.
+// game's current one) and, for an engine move, plays the move found and sends
+// it with any result line; an analysis plays nothing.
 void rechercher(position* p);
-
-// Returns the coordinate text of a move, with the promotion letter.
-std::string texteCoup(coup c);
-
-// Returns the line announcing a result letter, or an empty text for '*'.
-std::string ligneResultat(char lettre);
 
 // Returns the deepest iteration the search runs for a requested depth: 1..20.
 int borneProfondeur(int profondeur);
@@ -48,19 +44,71 @@ void semerAlea(std::uint32_t graine);
 // Returns the next value, 0..32767.
 std::int16_t tirerAlea();
 
-// ---- the search thread, driven from the main thread
+// ---- the search thread, driven from the dispatcher
 
-// Starts a search thread on enCours.courante. The caller holds no lock and
-// has stopped any earlier search.
-void demarrerRecherche();
+// What a search is for: the engine's move, or an analysis that never plays.
+enum class butRecherche { jouer, analyser };
 
-// Stops a running search at once (it plays no move) and waits for its thread.
-// The caller holds no lock.
-void arreterRecherche();
+// The game lock, held by a command that reads or sets the game beside a
+// running search. Only lirePartie makes one.
+class gardeLecture {
+public:
+    gardeLecture(const gardeLecture&) = delete;
+    gardeLecture& operator=(const gardeLecture&) = delete;
+    ~gardeLecture();
 
-// True while a search thread has not yet played or given up its move.
+private:
+    gardeLecture();
+    friend gardeLecture lirePartie();
+    std::unique_lock<std::mutex> verrou_;
+};
+
+// The game lock, held by a command that changes the game: the search that
+// ran before it has been stopped (playing nothing) and its thread joined.
+// Only arreterRecherche makes one, and only demarrerRecherche starts a search,
+// from one: so no thread is ever joined while the game lock is held, and no
+// search starts beside another.
+class gardeJeu {
+public:
+    gardeJeu(const gardeJeu&) = delete;
+    gardeJeu& operator=(const gardeJeu&) = delete;
+    ~gardeJeu();
+
+private:
+    gardeJeu();
+    friend gardeJeu arreterRecherche();
+    friend void demarrerRecherche(gardeJeu&& garde, butRecherche but);
+    std::unique_lock<std::mutex> verrou_;
+};
+
+// Takes the game lock.
+gardeLecture lirePartie();
+
+// Stops a running search at once (it plays no move), waits for its thread,
+// then takes the game lock.
+gardeJeu arreterRecherche();
+
+// Starts a search on enCours.courante and gives the lock up. When no thread
+// can be started, says so once on stderr and searches on the calling thread,
+// returning when the search is over.
+void demarrerRecherche(gardeJeu&& garde, butRecherche but);
+
+// Asks a running search for the engine's move to play at once the move of its
+// last finished iteration; nothing otherwise.
+void jouerMaintenant();
+
+// True while a search has not yet played or given up its move.
 bool rechercheEnCours();
 
-// Number of alphabeta calls since the count was last reset.
+// True when the last analysis, run on the calling thread, stopped to let the
+// dispatcher read a line that was waiting: it is to be started again.
+bool analyseAReprendre();
+
+// ---- the count of alphabeta calls, for the bench and the analysis lines
+
+// Number of alphabeta calls since the search state was last reset.
 std::uint64_t noeudsRecherche();
+
+// Resets the state of the search (node count, stop conditions) as a new
+// search starts with it.
 void remettreNoeuds();

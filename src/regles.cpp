@@ -1,5 +1,6 @@
 // regles.cpp: the rules: move generators for each kind of piece, castling,
-// the attack test and legality filter, and the end of the game.
+// the attack test and legality filter, and the end of the game (mate,
+// stalemate, fifty moves, repetition, dead positions, and the result lines).
 //
 // Every candidate move is made on a copy of the position and kept only if the
 // mover's king is then unattacked, so the lists hold legal moves only. The
@@ -393,4 +394,72 @@ char resultat(const position& p)
     if (roi.colonne == 0) return 'P';
     if (verifierCase(p, &roi, -p.trait)) return p.trait == BLANC ? 'N' : 'B';
     return 'P';
+}
+
+namespace {
+
+// True when two positions repeat: same board, side to move, castling rights
+// and en-passant file (the file is kept after every double step, so a
+// repetition is claimed a little later than the rules allow, never falsely).
+bool memePosition(const position& a, const position& b)
+{
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y)
+            if (a.echiquier[x][y] != b.echiquier[x][y]) return false;
+    return a.trait == b.trait && a.roque == b.roque && a.enPassant == b.enPassant;
+}
+
+}  // namespace
+
+int repetitionTriple(const std::vector<position>& positions)
+{
+    if (positions.empty()) return 0;
+    const position& derniere = positions.back();
+    int fois = 0;
+    for (const position& p : positions)
+        if (memePosition(p, derniere)) ++fois;
+    return fois >= 3;
+}
+
+int materielInsuffisant(const position& p)
+{
+    int mineurs = 0, cavaliers = 0, fousClairs = 0, fousFonces = 0;
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) {
+            int v = p.echiquier[x][y];
+            if (v < 0) v = -v;
+            if (v == VIDE || v == ROI) continue;
+            if (v == CAVALIER) {
+                ++cavaliers;
+                ++mineurs;
+            } else if (v == FOU) {
+                ++mineurs;
+                if ((x + y) % 2) ++fousClairs; else ++fousFonces;
+            } else {
+                return 0;  // a pawn, rook or queen can still mate
+            }
+        }
+    if (mineurs <= 1) return 1;
+    return cavaliers == 0 && (fousClairs == 0 || fousFonces == 0);
+}
+
+std::string ligneResultat(char lettre)
+{
+    switch (lettre) {
+        case 'B': return "1-0 {White mates}";
+        case 'N': return "0-1 {Black mates}";
+        case 'C': return "1/2-1/2 {50 move rule}";
+        case 'M': return "1/2-1/2 {Insufficient material}";
+        case 'P': return "1/2-1/2 {Stalemate}";
+        case 'R': return "1/2-1/2 {Draw by repetition}";
+        default: return "";
+    }
+}
+
+std::string ligneFinDePartie(const position& p, const std::vector<position>& positions)
+{
+    std::string ligne = ligneResultat(resultat(p));
+    if (ligne.empty() && repetitionTriple(positions)) ligne = ligneResultat('R');
+    if (ligne.empty() && materielInsuffisant(p)) ligne = ligneResultat('M');
+    return ligne;
 }

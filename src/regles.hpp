@@ -1,6 +1,10 @@
 // regles.hpp: the rules: move generators for each kind of piece, castling,
-// the attack test and legality filter, and the end of the game.
+// the attack test and legality filter, and the end of the game (mate,
+// stalemate, fifty moves, repetition, dead positions, and the result lines).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "orvanelle.hpp"
 
@@ -37,3 +41,22 @@ char resultat(const position& p);
 // Returns the first square, in the order a1, a2 .. a8, b1 .. h8, that holds
 // the given piece code; {0, 0} when there is none.
 caseEchiquier trouverPiece(const position& p, std::int16_t piece);
+
+// ---- the end of the game beyond resultat, as the engine announces it
+
+// Returns 1 when the last of the positions stands for the third time among
+// them: same board, side to move, castling rights and en-passant file.
+int repetitionTriple(const std::vector<position>& positions);
+
+// Returns 1 when no sequence of legal moves can give mate: king against king,
+// king and one knight or bishop against king, kings and bishops all on squares
+// of one colour.
+int materielInsuffisant(const position& p);
+
+// Returns the line announcing a result letter, or an empty text for '*'.
+std::string ligneResultat(char lettre);
+
+// Returns the result line of position p (its moves generated), the last of
+// the game's positions: mate, stalemate or fifty moves, else a third
+// repetition, else a dead position; an empty text while the game goes on.
+std::string ligneFinDePartie(const position& p, const std::vector<position>& positions);

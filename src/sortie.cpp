@@ -1,23 +1,22 @@
 // sortie.cpp: the output channel (lines to the interface, entries in the log)
 // and the text dump of a position.
 //
-// Both threads write here. Each stdout line goes out in one write() and each
+// Both threads write here. Each stdout text goes out in one write() and each
 // log entry in one formatted write, under a lock, so lines never interleave.
-// envoi holds the stdout lock across both writes: the log lists sent lines in
-// the order the interface received them.
 #include "sortie.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
-std::FILE* fjournal = nullptr;
 
 namespace {
 
 std::mutex verrouEcran;    // standard output
 std::mutex verrouJournal;  // the log file
+bool echecSignale = false;  // a failed log write has been reported (under verrouJournal)
 
 // Writes all of a text to standard output; errors are ignored.
 void ecrireTout(const char* texte, std::size_t n)
@@ -46,7 +45,6 @@ char caractereCase(std::int16_t valeur, int colonne, int rangee)
 
 }  // namespace
 
-// Opens the log (emptied if it exists); says once on stderr when it cannot.
 void ouvrirJournal()
 {
     fjournal = std::fopen(NOM_JOURNAL, "w+");
@@ -55,7 +53,6 @@ void ouvrirJournal()
                      NOM_JOURNAL);
 }
 
-// Closes the log.
 void fermerJournal()
 {
     std::lock_guard<std::mutex> garde(verrouJournal);
@@ -63,36 +60,44 @@ void fermerJournal()
     fjournal = nullptr;
 }
 
-// Writes prefixe, texte and suffixe into the log as one entry; a null texte
-// writes nothing. Flushes the log when vider is not 0.
 void journal(const char* prefixe, const char* texte, const char* suffixe, int vider)
 {
     if (texte == nullptr) return;
     std::lock_guard<std::mutex> garde(verrouJournal);
     if (fjournal == nullptr) return;
-    std::fprintf(fjournal, "%s%s%s", prefixe, texte, suffixe);
-    if (vider) std::fflush(fjournal);
+    bool ecrit = std::fprintf(fjournal, "%s%s%s", prefixe, texte, suffixe) >= 0;
+    if (vider && std::fflush(fjournal) != 0) ecrit = false;
+    if (!ecrit && !echecSignale) {
+        echecSignale = true;
+        std::fprintf(stderr, "orvanelle: cannot write the log file %s (%s); the log is incomplete\n",
+                     NOM_JOURNAL, std::strerror(errno));
+    }
 }
 
-// Sends one line to the interface and copies it into the log with "<- ".
-void envoi(const std::string& texte)
+void envoi(const std::string& texte) { envoiLignes({texte}); }
+
+// The stdout lock is held across the log entries too, so the log lists sent
+// lines in the order the interface received them.
+void envoiLignes(const std::vector<std::string>& textes)
 {
-    std::string ligne = texte;
-    ligne.push_back('\n');
+    std::string tout;
+    for (const std::string& t : textes) {
+        tout += t;
+        tout += '\n';
+    }
     std::lock_guard<std::mutex> garde(verrouEcran);
-    ecrireTout(ligne.data(), ligne.size());
-    journal("<- ", texte.c_str(), "\n", 1);
+    ecrireTout(tout.data(), tout.size());
+    for (const std::string& t : textes) journal("<- ", t.c_str(), "\n", 1);
 }
 
-// Writes a text to standard output in one write, without logging it.
 void ecrireEcran(const std::string& texte)
 {
     std::lock_guard<std::mutex> garde(verrouEcran);
     ecrireTout(texte.data(), texte.size());
 }
 
-// Returns the text picture of a position: the board from rank 8 down, then the
-// side to move, the en-passant file, the move counter and the castling bits.
+// The board from rank 8 down, then the side to move, the en-passant file, the
+// move counter and the castling bits.
 std::string textePosition(const position& p)
 {
     static constexpr const char* tete = "** @== A B C D E F G H ==@\n";
@@ -124,7 +129,6 @@ std::string textePosition(const position& p)
     return t;
 }
 
-// Writes the picture of a position to standard output (ecran not 0) or the log.
 void afficherPosition(const position& p, int ecran)
 {
     std::string t = textePosition(p);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "orvanelle.hpp"
 
@@ -16,11 +17,16 @@ void ouvrirJournal();
 void fermerJournal();
 
 // Writes prefixe, texte and suffixe into the log as one entry; a null texte
-// writes nothing. Flushes the log when vider is not 0.
+// writes nothing. Flushes the log when vider is not 0. The first write that
+// fails is reported once on stderr; later entries are still tried.
 void journal(const char* prefixe, const char* texte, const char* suffixe, int vider);
 
 // Sends one line to the interface and copies it into the log with "<- ".
 void envoi(const std::string& texte);
+
+// Sends several lines in one write, each copied into the log in order:
+// nothing another thread sends can come between them.
+void envoiLignes(const std::vector<std::string>& textes);
 
 // Writes a text to standard output in one write, without logging it.
 void ecrireEcran(const std::string& texte);

@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-cadence cad{};
 
 // Returns the time now on a monotonic clock, which never steps back.
 instant lireHorloge()

@@ -1,6 +1,6 @@
 // test_commandes.cpp: the game commands of the dispatcher (their effect on the
 // game record, the time control and the depth), the words taken as moves or
-// not, the commands received before the first "new", and the commands that
+// not, the commands of a GUI that never sends "new", and the commands that
 // arrive while the engine searches: stopping it, serving beside it, a stress
 // run with commands at random moments, and "quit" in the middle of a search.
 #include <fcntl.h>
@@ -708,85 +708,93 @@ TEST(Commandes, QuitPendantLaRecherche)
     std::printf("quit during a search: exit after %.3f s\n", secondes);
 }
 
-// ---------------------------------------------------------------- before "new"
+// ---------------------------------------------------------------- without "new"
 
 // A position with both kings out of reach of the move words below.
 constexpr const char* FEN_SUR = "k7/8/8/8/8/8/4P3/7K w - - 0 1";
 
-// Commands sent before any "new", each alone: no move from the all-zero
-// record, the board dump of that record, no move list, a clean exit.
-TEST(AvantNew, ChaqueCommandeSeule)
+// From start-up the engine holds the game "new" sets up, set up silently: each
+// command alone acts on that game, and the log holds nothing but the start
+// note before the first line received.
+TEST(SansNew, ChaqueCommandeSurLaPartieDeDepart)
 {
     struct cas {
         std::string entree;
-        std::string sortie;      // all of stdout
-        std::string dansJournal; // an entry the log must hold, or ""
+        std::string sortie;  // all of stdout
     };
-    const std::string zero = textePosition(position{});
-    position zeroNoir{};
-    zeroNoir.trait = NOIR;
+    const position depart = lireFEN(FEN_DEPART);
+    position departNoir = depart;
+    departNoir.trait = NOIR;
     const cas tous[] = {
-        {"xboard", "", ""},
-        {"accepted sigint", "", ""},
-        {"rejected sigterm", "", ""},
-        {"easy", "", ""},
-        {"hint", "", ""},
-        {"otim 100", "", ""},
-        {"force", "", ""},
-        {"go", "", ""},
-        {"black\ngo", "", ""},
-        {"white\ngo", "", ""},
-        {"level 40 5 0\ngo", "", ""},
-        {"st 10\ngo", "", ""},
-        {"sd 3\ngo", "", ""},
-        {"time 6000\ngo", "", ""},
-        {"result 1-0", "", ""},
-        {"post\ngo", "", ""},
-        {"nopost", "", ""},
-        {"name Quelqu Un", "", ""},
-        {"computer", "", ""},
-        {"board", zero, ""},
-        {"moves", "", ""},
-        {"black\nmoves\nboard", textePosition(zeroNoir), ""},
-        {"e2e4", "", "** Commande inconnue: e2e4\n"},
-        {"black\ne7e8q", "113\n", "** Commande inconnue: e7e8q\n"},
-        {"e1g1\ngo", "", "** Commande inconnue: e1g1\n"},
-        {"e2e5\nboard", zero, "** Commande inconnue: e2e5\n"},
-        {"i2i4", "", "** Commande inconnue: i2i4\n"},
-        {"ping 5", "pong 5\n", ""},
+        {"xboard", ""},
+        {"force", ""},
+        {"level 40 5 0", ""},
+        {"result 1-0", ""},
+        {"board", textePosition(depart)},
+        {"moves", "a2a3 a2a4 b1c3 b1a3 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g1h3 g1f3 \n"
+                  "g2g3 g2g4 h2h3 h2h4 \n"},
+        {"black\nboard", textePosition(departNoir)},
+        {"force\ne2e4\nboard", textePosition(jouer(depart, "e2e4"))},
+        {"force\ne7e8q", "113\n"},
+        {"i2i4\nboard", textePosition(depart)},
+        {"ping 5", "pong 5\n"},
     };
     for (const cas& c : tous) {
         SCOPED_TRACE(c.entree);
         const execution r = executerTexte(c.entree + "\nquit\n");
         verifierFinPropre(r);
         EXPECT_EQ(r.sortie, c.sortie);
-        if (!c.dansJournal.empty()) {
-            EXPECT_NE(r.journal.find(c.dansJournal), std::string::npos) << r.journal;
-        }
-        EXPECT_EQ(r.journal.find(TETE_TABLEAU), std::string::npos) << "a board was set up or searched";
+        EXPECT_EQ(r.journal.rfind("** Démarrage d'Orvanelle\n-> ", 0), 0u) << r.journal;
     }
 }
 
-// The same commands in random orders: never a move before a position has
-// been set up, every ping answered, a clean exit. A "setboard" somewhere in
-// the run sets a position up; from then on "go" may play.
-TEST(AvantNew, CommandesDansUnOrdreQuelconque)
+// What GNOME Chess sends: "xboard", "random", its level lines, then for each
+// of the person's moves "force", the move, "go" (and "go" alone when the
+// engine plays White); "undo" after "force" takes moves back. Never "new",
+// "protover", "level" or "time".
+TEST(SansNew, CommeGnomeChess)
+{
+    {
+        sessionMoteur s;
+        for (const char* l : {"xboard", "random", "easy", "sd 2", "force", "e2e4", "go"}) s.envoyer(l);
+        const std::string ligne = s.attendreLigne("move ", 30s);
+        ASSERT_FALSE(ligne.empty()) << s.sortie();
+        const position apres = jouer(lireFEN(FEN_DEPART), "e2e4");
+        ASSERT_TRUE(coupLegal(apres, ligne.substr(5)).has_value()) << ligne;
+        // Undo of both half-moves gives the start back.
+        for (const char* l : {"force", "undo", "undo", "board"}) s.envoyer(l);
+        EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(10s), 0);
+    }
+    {
+        sessionMoteur s;
+        for (const char* l : {"xboard", "random", "sd 2", "go"}) s.envoyer(l);
+        const std::string ligne = s.attendreLigne("move ", 30s);
+        ASSERT_FALSE(ligne.empty()) << s.sortie();
+        EXPECT_TRUE(coupLegal(lireFEN(FEN_DEPART), ligne.substr(5)).has_value()) << ligne;
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(10s), 0);
+    }
+}
+
+// The commands in random orders, with moves that may not be legal: every
+// ping answered once, a clean exit.
+TEST(SansNew, CommandesDansUnOrdreQuelconque)
 {
     const std::vector<std::string> commandes = {
         "xboard", "protover 2", "accepted sigint", "easy", "hint", "otim 100", "force", "go", "go",
         "black", "white", "black", "level 40 5 0", "st 10", "sd 3", "time 6000", "result 1-0", "post",
         "nopost", "name Quelqu Un", "computer", "board", "moves", "e2e4", "e7e8q", "e1g1", "e2e5",
-        "i2i4", "ping 5",
+        "i2i4", "ping 5", "undo", "remove", "?",
     };
     std::mt19937 alea(7341);
     const int tours = SANITISE ? 8 : 30;
     for (int t = 0; t < tours; ++t) {
         std::vector<std::string> ordre = commandes;
         std::shuffle(ordre.begin(), ordre.end(), alea);
-        const bool avecSetboard = t % 2 == 1;
-        if (avecSetboard) {
+        if (t % 2 == 1) {
             auto ou = ordre.begin() + static_cast<long>(alea() % (ordre.size() + 1));
-            ou = ordre.insert(ou, "ping 1000");
             ordre.insert(ou, std::string("setboard ") + FEN_SUR);
         }
         std::string entree;
@@ -795,41 +803,8 @@ TEST(AvantNew, CommandesDansUnOrdreQuelconque)
         const execution r = executerTexte(entree + "quit\n");
         verifierFinPropre(r);
         const std::vector<std::string> lignes = decouper(r.sortie);
-        const auto pong = std::find(lignes.begin(), lignes.end(), "pong 1000");
-        EXPECT_EQ(pong != lignes.end(), avecSetboard);
         EXPECT_EQ(std::count(lignes.begin(), lignes.end(), "pong 5"), 1);
-        for (auto l = lignes.begin(); l != pong; ++l)
-            EXPECT_NE(l->rfind("move ", 0), 0u) << "a move from the all-zero record: " << *l;
     }
-}
-
-// Before any "new", "setboard" sets up a position: moves are then taken
-// (the engine has no colour yet) and "go" plays a legal move; a later "new"
-// starts an ordinary game.
-TEST(AvantNew, SetboardPuisGoPuisNew)
-{
-    sessionMoteur s;
-    // "go" gave the engine the side to move of the empty record; "force" takes it back.
-    for (const char* l : {"black", "e7e8q", "go", "moves", "time 6000", "sd 2", "nopost", "force"}) s.envoyer(l);
-    s.envoyer(std::string("setboard ") + FEN_ITALIENNE);
-    s.envoyer("d2d3");
-    s.envoyer("board");
-    position p = jouer(convFEN(FEN_ITALIENNE), "d2d3");
-    EXPECT_EQ(lireTableau(s), textePosition(p));
-    s.envoyer("go");
-    std::string ligne = s.attendreLigne("move ", 30s);
-    ASSERT_FALSE(ligne.empty());
-    EXPECT_TRUE(coupLegal(p, ligne.substr(5)).has_value()) << ligne;
-
-    for (const char* l : {"new", "sd 2", "e2e4"}) s.envoyer(l);
-    ligne = s.attendreLigne("move ", 30s);
-    ASSERT_FALSE(ligne.empty());
-    EXPECT_TRUE(coupLegal(convFEN(FEN_APRES_E4), ligne.substr(5)).has_value()) << ligne;
-    ASSERT_TRUE(synchroniserSession(s, 1));
-    EXPECT_EQ(lignesCommencant(s.sortie(), "move ").size(), 2u);
-    EXPECT_EQ(s.sortie().substr(0, 4), "113\n");  // the code line of e7e8q, and nothing before it
-    s.envoyer("quit");
-    EXPECT_EQ(s.fermer(10s), 0);
 }
 
 // ---------------------------------------------------------------- stress

@@ -145,7 +145,7 @@ int bordsAbimes(const position& p)
 }
 
 // Returns a move as "xDep yDep xArr yArr nature", for readable failures.
-std::string texteCoup(const coup& c)
+std::string champsCoup(const coup& c)
 {
     return std::to_string(c.xDep) + " " + std::to_string(c.yDep) + " " + std::to_string(c.xArr) + " " +
            std::to_string(c.yArr) + " " + std::to_string(c.nature);
@@ -156,8 +156,8 @@ std::string texteCoup(const coup& c)
 // A move record holds its five fields in order.
 TEST(Liste, DefinirCoupGardeLesCinqChamps)
 {
-    EXPECT_EQ(texteCoup(definirCoup(5, 1, 7, 1, PETIT_ROQUE_BLANC)), "5 1 7 1 10");
-    EXPECT_EQ(texteCoup(definirCoup(5, 7, 5, 5, DOUBLE_PAS)), "5 7 5 5 -1");
+    EXPECT_EQ(champsCoup(definirCoup(5, 1, 7, 1, PETIT_ROQUE_BLANC)), "5 1 7 1 10");
+    EXPECT_EQ(champsCoup(definirCoup(5, 7, 5, 5, DOUBLE_PAS)), "5 7 5 5 -1");
 }
 
 // A new list is empty and has exactly the room asked for.
@@ -189,7 +189,7 @@ TEST(Liste, AjouterCoupSurLigneVide)
     variante r = ajouterCoup(&v, m0);
     for (const variante* w : {&v, &r}) {  // the line given and the copy returned
         EXPECT_EQ(w->longueur, 1);
-        EXPECT_EQ(texteCoup(w->ligne[0]), "5 2 5 4 -1");
+        EXPECT_EQ(champsCoup(w->ligne[0]), "5 2 5 4 -1");
     }
 }
 
@@ -205,10 +205,10 @@ TEST(Liste, AjouterCoupMetLeCoupDevant)
     variante r = ajouterCoup(&v, definirCoup(8, 8, 8, 7, 0));
     for (const variante* w : {&v, &r}) {
         ASSERT_EQ(w->longueur, 4);
-        EXPECT_EQ(texteCoup(w->ligne[0]), "8 8 8 7 0");
-        EXPECT_EQ(texteCoup(w->ligne[1]), "1 1 1 2 0");
-        EXPECT_EQ(texteCoup(w->ligne[2]), "2 2 2 3 0");
-        EXPECT_EQ(texteCoup(w->ligne[3]), "3 3 3 4 0");
+        EXPECT_EQ(champsCoup(w->ligne[0]), "8 8 8 7 0");
+        EXPECT_EQ(champsCoup(w->ligne[1]), "1 1 1 2 0");
+        EXPECT_EQ(champsCoup(w->ligne[2]), "2 2 2 3 0");
+        EXPECT_EQ(champsCoup(w->ligne[3]), "3 3 3 4 0");
         EXPECT_EQ(w->pos.valeur, 1234);
         EXPECT_EQ(w->pos.alea, -77);
         EXPECT_EQ(plateau(w->pos), plateau(avant));
@@ -228,7 +228,7 @@ TEST(Liste, AjouterCoupSurLignePleineNeDebordePas)
     variante r = ajouterCoup(&v, definirCoup(9, 9, 9, 9, 0));
     for (const variante* w : {&v, &r}) {
         ASSERT_EQ(w->longueur, LONGUEUR_LIGNE);
-        EXPECT_EQ(texteCoup(w->ligne[0]), "9 9 9 9 0");
+        EXPECT_EQ(champsCoup(w->ligne[0]), "9 9 9 9 0");
         for (int i = 1; i < LONGUEUR_LIGNE; ++i) EXPECT_EQ(w->ligne[i].xDep, i) << "entry " << i;
         EXPECT_EQ(w->pos.valeur, 1234);
     }
@@ -490,7 +490,7 @@ TEST_F(Fondation, ObtenirCoupLitLeTexteSurLePlateau)
         {promotion, "e7e8b", "5 7 5 8 3", "98\n"},
         {promotion, "e7e8n", "5 7 5 8 2", "110\n"},
         {promotion, "e7e8k", "5 7 5 8 0", "107\n"},  // no such promotion: the board's kind
-        {promotion, "e7e8Q", "5 7 5 8 0", "81\n"},
+        {promotion, "e7e8Q", "5 7 5 8 5", "81\n"},
         // a fifth character that names no piece leaves the kind the board gave
         {FEN_DEPART, "e2e4x", "5 2 5 4 -1", "120\n"},
         {roques, "e1g1k", "5 1 7 1 10", "107\n"},
@@ -509,7 +509,7 @@ TEST_F(Fondation, ObtenirCoupLitLeTexteSurLePlateau)
         enCours.courante = convFEN(c.fen);
         coup lu{};
         std::string ecran = capturerEcran([&] { lu = obtenirCoup(c.texte); });
-        EXPECT_EQ(texteCoup(lu), c.coup) << c.texte << " on " << c.fen;
+        EXPECT_EQ(champsCoup(lu), c.coup) << c.texte << " on " << c.fen;
         EXPECT_EQ(ecran, c.ecran) << c.texte << " on " << c.fen;
     }
     enCours = partie{};

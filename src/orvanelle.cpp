@@ -1,0 +1,21 @@
+// orvanelle.cpp: the engine's globals, in one place, and what the core knows
+// of its own build.
+#include "orvanelle.hpp"
+
+std::mutex verrouPartie;
+partie enCours{};
+variante mvprov{};
+cadence cad{};
+int prof_max = 0;
+std::atomic<int> verb{1};
+std::FILE* fjournal = nullptr;
+blocCoups blocCourant;
+
+bool assertionsVerifiees()
+{
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
