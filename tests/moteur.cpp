@@ -27,7 +27,7 @@ std::string lireFichier(const std::string& chemin)
     return s.str();
 }
 
-sessionMoteur::sessionMoteur(const std::string& dossier)
+sessionMoteur::sessionMoteur(const std::string& dossier, std::function<void()> avantExec)
 {
     if (dossier.empty()) {
         char modele[] = "/tmp/orvanelle-test-XXXXXX";
@@ -48,6 +48,7 @@ sessionMoteur::sessionMoteur(const std::string& dossier)
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (chdir(dossier_.c_str()) != 0) _exit(126);
+        if (avantExec) avantExec();
         execl(binaire.c_str(), binaire.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 // Path of the engine binary under test.
@@ -29,7 +30,9 @@ sortieMoteur lancerMoteur(const std::string& entree,
 class sessionMoteur {
 public:
     // Starts the engine in a new temporary directory (or in dossier if given).
-    explicit sessionMoteur(const std::string& dossier = "");
+    // avantExec, if given, runs in the child process just before the engine
+    // is executed (in its working directory): to set limits, drop rights.
+    explicit sessionMoteur(const std::string& dossier = "", std::function<void()> avantExec = {});
     ~sessionMoteur();
     sessionMoteur(const sessionMoteur&) = delete;
     sessionMoteur& operator=(const sessionMoteur&) = delete;
