@@ -1,0 +1,377 @@
+// test_interface.cpp: what GUIs send beyond the game commands, through the
+// engine binary: a position set up in edit mode, take-backs ("undo",
+// "remove"), "move now" ("?"), analysis mode, and lines ending in CR LF.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "aides.hpp"
+#include "moteur.hpp"
+#include "partie.hpp"
+#include "sortie.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace aides;
+
+// Mate in one for White (a1a8) and for Black (a8a1).
+constexpr const char* FEN_MAT_BLANC = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr const char* FEN_MAT_NOIR = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
+
+// Reads the next board dump of a session (its sixteen lines).
+std::string lireTableau(sessionMoteur& s)
+{
+    std::string t = s.attendreLigne(TETE_TABLEAU, 20s);
+    if (t.empty()) return "";
+    t += '\n';
+    for (int i = 1; i < 16; ++i) t += s.attendreLigne("** ", 5s) + '\n';
+    return t;
+}
+
+// Sends "ping n" and waits for its answer.
+bool synchroniser(sessionMoteur& s, int n)
+{
+    s.envoyer("ping " + std::to_string(n));
+    return s.attendreLigne("pong " + std::to_string(n), 30s) == "pong " + std::to_string(n);
+}
+
+// Sends lines in order.
+void envoyerTout(sessionMoteur& s, const std::vector<std::string>& lignes)
+{
+    for (const std::string& l : lignes) s.envoyer(l);
+}
+
+// Quits and checks a clean exit.
+void quitter(sessionMoteur& s)
+{
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
+    EXPECT_EQ(s.erreurs(), "");
+}
+
+// ---------------------------------------------------------------- edit mode
+
+// The edit words xboard sends for a position (White's pieces, "c", Black's).
+std::vector<std::string> motsEdition(const std::vector<std::string>& blancs, const std::vector<std::string>& noirs)
+{
+    std::vector<std::string> l = {"edit", "#"};
+    l.insert(l.end(), blancs.begin(), blancs.end());
+    l.push_back("c");
+    l.insert(l.end(), noirs.begin(), noirs.end());
+    l.push_back(".");
+    return l;
+}
+
+// A position set up as xboard sets it, with White and with Black to move (the
+// "a2a3" xboard sends first in force mode flips the side on the old board):
+// the board, the side, castling rights wherever king and rook stand on their
+// original squares, no en-passant file, counter 0; and the engine plays on
+// from it.
+TEST(Edition, PositionCommeXboardLaPose)
+{
+    const std::vector<std::string> blancs = {"Ke1", "Rh1", "Ra1", "Pe4", "Nc3"};
+    const std::vector<std::string> noirs = {"Ke8", "Ra8", "Rg8", "Pd5", "Bb4"};
+    struct cas {
+        bool noirAuTrait;
+        const char* fen;  // what the board must show
+    };
+    for (const cas& c : {cas{false, "r3k1r1/8/8/3p4/1b2P3/2N5/8/R3K2R w KQq - 0 1"},
+                         cas{true, "r3k1r1/8/8/3p4/1b2P3/2N5/8/R3K2R b KQq - 0 1"}}) {
+        SCOPED_TRACE(c.fen);
+        sessionMoteur s;
+        envoyerTout(s, {"new", "force", "sd 2", "nopost"});
+        if (c.noirAuTrait) s.envoyer("a2a3");
+        envoyerTout(s, motsEdition(blancs, noirs));
+        s.envoyer("board");
+        const position attendue = lireFEN(c.fen);
+        EXPECT_EQ(lireTableau(s), textePosition(attendue));
+        s.envoyer("go");
+        const std::string ligne = s.attendreLigne("move ", 30s);
+        EXPECT_TRUE(coupLegal(attendue, ligne.substr(5)).has_value()) << ligne;
+        quitter(s);
+    }
+}
+
+// Without "#", edit words change the board as it stands: "x" empties a square,
+// a piece word replaces what was there. A word that is no edit word is logged
+// as unknown and changes nothing; the rights follow the new placement.
+TEST(Edition, SurLePlateauEnPlace)
+{
+    sessionMoteur s;
+    envoyerTout(s, {"new", "force", "edit", "xe2", "xh1", "Qe2", "c", "Pe5", "bonjour", "Pz9", ".", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(lireFEN("rnbqkbnr/pppppppp/8/4p3/8/8/PPPPQPPP/RNBQKBN1 w Qkq - 0 1")));
+    quitter(s);
+    const std::string journal = s.journal();
+    EXPECT_NE(journal.find("** Commande inconnue: bonjour\n"), std::string::npos);
+    EXPECT_NE(journal.find("** Commande inconnue: Pz9\n"), std::string::npos);
+}
+
+// The castling rights a placement gives, each on its own.
+TEST(Edition, DroitsDeRoqueDeLaPlacement)
+{
+    struct cas {
+        const char* placement;
+        int roque;
+    };
+    const cas tous[] = {
+        {"4k3/8/8/8/8/8/8/4K2R", ROQUE_PETIT_BLANC},
+        {"4k3/8/8/8/8/8/8/R3K3", ROQUE_GRAND_BLANC},
+        {"r3k2r/8/8/8/8/8/8/4K3", ROQUE_PETIT_NOIR + ROQUE_GRAND_NOIR},
+        {"4k3/8/8/8/8/8/8/3K3R", 0},   // king off its square
+        {"4k3/8/8/8/8/8/8/4K1R1", 0},  // rook off its corner
+        {"4k2R/8/8/8/8/8/8/4K3", 0},   // a White rook on Black's corner
+        {"4k3/8/8/8/8/8/8/4k2r", 0},   // Black's pieces on White's squares
+        {"r3k2r/8/8/8/8/8/8/R3K2R", 15},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.placement);
+        position p = lireFEN((std::string(c.placement) + " w - e3 99 1").c_str());
+        p = finirEdition(p);
+        EXPECT_EQ(p.roque, c.roque);
+        EXPECT_EQ(p.enPassant, 0);
+        EXPECT_EQ(p.coups, 0.0f);
+        EXPECT_EQ(p.trait, BLANC);
+    }
+}
+
+// "quit" still ends the engine in edit mode, and so does the end of input.
+TEST(Edition, QuitEtFinDEntree)
+{
+    for (const char* fin : {"quit\n", ""}) {
+        const sortieMoteur r = lancerMoteur(std::string("new\nedit\n#\nKe1\n") + fin);
+        EXPECT_EQ(r.code, 0);
+        ASSERT_GE(r.journal.size(), std::string(NOTE_ARRET).size());
+        EXPECT_EQ(r.journal.substr(r.journal.size() - std::string(NOTE_ARRET).size()), NOTE_ARRET);
+    }
+}
+
+// ---------------------------------------------------------------- take-backs
+
+// "undo" brings the earlier position back whole (counter, castling rights,
+// en-passant file), never past the set-up: after "new", and after an edit.
+TEST(Reprise, UndoRendLaPositionEntiere)
+{
+    sessionMoteur s;
+    const position depart = lireFEN(FEN_DEPART);
+    const position p1 = *apresCoup(depart, "e2e4");
+    const position p2 = *apresCoup(p1, "g8f6");
+    const position p3 = *apresCoup(p2, "e1e2");
+    envoyerTout(s, {"new", "force", "e2e4", "g8f6", "e1e2", "undo", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(p2));
+    envoyerTout(s, {"e1e2", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(p3));
+    envoyerTout(s, {"undo", "undo", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(p1));  // e3's file is back
+    envoyerTout(s, {"undo", "undo", "undo", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(depart));
+    // an edit starts the history afresh
+    envoyerTout(s, motsEdition({"Ke1"}, {"Ke8"}));
+    envoyerTout(s, {"e1e2", "undo", "undo", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(lireFEN("4k3/8/8/8/8/8/8/4K3 w - - 0 1")));
+    quitter(s);
+}
+
+// "remove" takes back the engine's move and the person's: the engine keeps
+// its colour and answers the next move. The repetition count comes back too:
+// a position that stood twice, taken back and reached again, is claimed on
+// its third time only.
+TEST(Reprise, RemoveDansUnePartie)
+{
+    sessionMoteur s;
+    envoyerTout(s, {"new", "sd 2", "nopost", "e2e4"});
+    ASSERT_FALSE(s.attendreLigne("move ", 30s).empty());
+    envoyerTout(s, {"remove", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
+    s.envoyer("d2d4");
+    const std::string ligne = s.attendreLigne("move ", 30s);
+    EXPECT_TRUE(coupLegal(*apresCoup(lireFEN(FEN_DEPART), "d2d4"), ligne.substr(5)).has_value()) << ligne;
+    quitter(s);
+
+    // The start stands for the third time: the engine claims the draw instead
+    // of moving. With two of those moves taken back and played again, the
+    // position after 2. Ng1 stands twice only: the engine moves.
+    for (const bool avecReprise : {false, true}) {
+        SCOPED_TRACE(avecReprise ? "with take-backs" : "without");
+        sessionMoteur r;
+        envoyerTout(r, {"new", "force", "sd 1", "nopost", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"});
+        if (avecReprise) {
+            envoyerTout(r, {"undo", "undo", "g8f6", "f3g1"});
+        } else {
+            envoyerTout(r, {"f6g8", "g1f3", "g8f6", "f3g1"});
+        }
+        r.envoyer("go");
+        const std::string ligne = r.attendreLigne(avecReprise ? "move " : "1/2-1/2", 30s);
+        EXPECT_FALSE(ligne.empty()) << r.sortie();
+        quitter(r);
+    }
+}
+
+// A take-back stops a running search, which then plays nothing; at the
+// set-up position there is nothing to take back.
+TEST(Reprise, PendantLaRechercheEtAuDepart)
+{
+    sessionMoteur s;
+    envoyerTout(s, {"new", "undo", "remove", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
+    envoyerTout(s, {"post", "sd 20", "time 1000000", "e2e4"});
+    ASSERT_FALSE(s.attendreLigne("3 ", 30s).empty());
+    envoyerTout(s, {"undo", "board"});
+    EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
+    ASSERT_TRUE(synchroniser(s, 1));
+    quitter(s);
+    EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty()) << s.sortie();
+}
+
+// ---------------------------------------------------------------- move now
+
+// "?" while the engine thinks on a long search plays at once the first move of
+// the last finished iteration (here the one mate in one); "?" at other times
+// is ignored.
+TEST(CoupImmediat, JoueLeCoupDeLaDerniereIteration)
+{
+    for (const char* fen : {FEN_MAT_BLANC, FEN_MAT_NOIR}) {
+        SCOPED_TRACE(fen);
+        sessionMoteur s;
+        envoyerTout(s, {"new", "?", "force", std::string("setboard ") + fen, "?", "post", "sd 20", "time 1000000",
+                        "go"});
+        ASSERT_FALSE(s.attendreLigne("4 ", 60s).empty());  // depth 3 has finished
+        const auto avant = std::chrono::steady_clock::now();
+        s.envoyer("?");
+        const std::string ligne = s.attendreLigne("move ", 30s);
+        const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - avant).count();
+        EXPECT_EQ(ligne, fen == FEN_MAT_BLANC ? "move a1a8" : "move a8a1");
+        EXPECT_EQ(s.attendreLigne("", 10s), fen == FEN_MAT_BLANC ? "1-0 {White mates}" : "0-1 {Black mates}");
+        RecordProperty("secondes", std::to_string(secondes));
+        s.envoyer("?");
+        quitter(s);
+        EXPECT_EQ(lignesCommencant(s.sortie(), "move ").size(), 1u);
+    }
+}
+
+// ---------------------------------------------------------------- analysis
+
+// An analysis line read: depth, score, centiseconds, nodes, and the moves of
+// the line of play.
+struct ligneAnalyse {
+    int profondeur = 0;
+    int score = 0;
+    long long centiemes = 0;
+    long long noeuds = 0;
+    std::vector<std::string> coups;
+};
+
+// True when a word is a move in coordinates, with perhaps a promotion letter.
+bool estCoup(const std::string& m)
+{
+    return (m.size() == 4 || (m.size() == 5 && std::string("qrbn").find(m[4]) != std::string::npos)) &&
+           m[0] >= 'a' && m[0] <= 'h' && m[1] >= '1' && m[1] <= '8' && m[2] >= 'a' && m[2] <= 'h' &&
+           m[3] >= '1' && m[3] <= '8';
+}
+
+// True when a word is a whole number, with perhaps a minus sign.
+bool estNombre(const std::string& m, bool signe)
+{
+    std::size_t i = signe && !m.empty() && m[0] == '-' ? 1 : 0;
+    if (i >= m.size()) return false;
+    for (; i < m.size(); ++i)
+        if (m[i] < '0' || m[i] > '9') return false;
+    return true;
+}
+
+// Reads an analysis line: four numbers, then at least one move; nothing else.
+std::optional<ligneAnalyse> lireAnalyse(const std::string& ligne)
+{
+    std::vector<std::string> mots;
+    std::size_t debut = 0;
+    for (std::size_t fin; (fin = ligne.find(' ', debut)) != std::string::npos; debut = fin + 1)
+        mots.push_back(ligne.substr(debut, fin - debut));
+    mots.push_back(ligne.substr(debut));
+    if (mots.size() < 5) return std::nullopt;
+    for (int i = 0; i < 4; ++i)
+        if (!estNombre(mots[i], i == 1)) return std::nullopt;
+    ligneAnalyse a{std::stoi(mots[0]), std::stoi(mots[1]), std::stoll(mots[2]), std::stoll(mots[3]), {}};
+    for (std::size_t i = 4; i < mots.size(); ++i) {
+        if (!estCoup(mots[i])) return std::nullopt;
+        a.coups.push_back(mots[i]);
+    }
+    return a;
+}
+
+// Analysis searches the position as it changes (a move, "undo", "setboard"),
+// one line per finished iteration while "post" is on, none with "nopost", and
+// never plays; "exit" ends it, leaving force mode.
+TEST(Analyse, SuitLaPositionEtNeJoueJamais)
+{
+    sessionMoteur s;
+    envoyerTout(s, {"new", "force", std::string("setboard ") + FEN_MAT_BLANC, "post", "analyze"});
+    ASSERT_FALSE(s.attendreLigne("4 31999 ", 60s).empty()) << s.sortie();
+    envoyerTout(s, {".", "bk", "a1a8"});  // the mate is played: nothing is left to analyse
+    ASSERT_TRUE(synchroniser(s, 1));
+    envoyerTout(s, {"undo"});
+    ASSERT_FALSE(s.attendreLigne("3 31999 ", 60s).empty());
+    envoyerTout(s, {"nopost", std::string("setboard ") + FEN_MAT_NOIR});
+    ASSERT_TRUE(synchroniser(s, 2));
+    const std::size_t apresNopost = s.sortie().size();
+    std::this_thread::sleep_for(300ms);
+    s.lireDisponible();
+    EXPECT_EQ(s.sortie().size(), apresNopost) << "output with nopost: " << s.sortie().substr(apresNopost);
+    envoyerTout(s, {"post", std::string("setboard ") + FEN_MAT_NOIR});
+    ASSERT_FALSE(s.attendreLigne("2 -31999 ", 60s).empty());
+    envoyerTout(s, {"exit", "e2e4"});  // force mode stays: no search for this move
+    ASSERT_TRUE(synchroniser(s, 3));
+    const std::size_t apresExit = s.sortie().size();
+    std::this_thread::sleep_for(300ms);
+    s.lireDisponible();
+    EXPECT_EQ(s.sortie().size(), apresExit) << "output after exit: " << s.sortie().substr(apresExit);
+    quitter(s);
+
+    const std::string sortie = s.sortie();
+    EXPECT_TRUE(lignesCommencant(sortie, "move ").empty()) << sortie;
+    std::vector<ligneAnalyse> lignes;
+    for (const std::string& l : decouper(sortie)) {
+        if (l.rfind("pong ", 0) == 0) continue;
+        // every line but the pongs is an analysis line: no per-move thinking
+        // line in analysis
+        const std::optional<ligneAnalyse> a = lireAnalyse(l);
+        EXPECT_TRUE(a.has_value()) << l;
+        if (a) lignes.push_back(*a);
+    }
+    ASSERT_FALSE(lignes.empty());
+    // the depth grows by one within each analysis, time and nodes never fall
+    for (std::size_t i = 1; i < lignes.size(); ++i) {
+        if (lignes[i].profondeur == 1) continue;
+        EXPECT_EQ(lignes[i].profondeur, lignes[i - 1].profondeur + 1);
+        EXPECT_GE(lignes[i].centiemes, lignes[i - 1].centiemes);
+        EXPECT_GT(lignes[i].noeuds, lignes[i - 1].noeuds);
+    }
+    // from depth 2 the mate shows in the score, from White's side, and the
+    // line starts with the mating move; no line is longer than its depth
+    for (const ligneAnalyse& a : lignes) {
+        EXPECT_LE(static_cast<int>(a.coups.size()), a.profondeur);
+        if (a.profondeur >= 2) {
+            EXPECT_EQ(std::abs(a.score), 31999);
+            EXPECT_EQ(a.coups[0], a.score > 0 ? "a1a8" : "a8a1");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- line ends
+
+// A carriage return before the line feed is dropped: the engine answers as
+// to the same lines without it, and its log shows them without it.
+TEST(FinsDeLigne, CrLfCommeLf)
+{
+    const sortieMoteur avec = lancerMoteur("xboard\r\nnew\r\nping 7\r\nboard\r\ne2e4\r\nquit\r\n");
+    const sortieMoteur sans = lancerMoteur("xboard\nnew\nping 7\nboard\ne2e4\nquit\n");
+    EXPECT_EQ(avec.code, 0);
+    EXPECT_EQ(avec.sortie, sans.sortie);
+    EXPECT_EQ(avec.journal, sans.journal);
+    EXPECT_EQ(avec.journal.find('\r'), std::string::npos);
+}
+
+}  // namespace

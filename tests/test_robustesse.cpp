@@ -1,0 +1,154 @@
+// test_robustesse.cpp: the engine binary where it is tried hardest: no thread
+// can be started, the log's disk is full, the command that follows a mating
+// move at once, promotion letters in upper case.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "aides.hpp"
+#include "moteur.hpp"
+#include "partie.hpp"
+#include "sortie.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace aides;
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool TSAN = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool TSAN = true;
+#else
+constexpr bool TSAN = false;
+#endif
+#else
+constexpr bool TSAN = false;
+#endif
+
+// Mate in one for White (a1a8) and for Black (a8a1).
+constexpr const char* FEN_MAT_BLANC = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr const char* FEN_MAT_NOIR = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
+
+// Checks that the log ends with the stop note.
+void verifierNoteArret(const std::string& journal)
+{
+    const std::string note = NOTE_ARRET;
+    ASSERT_GE(journal.size(), note.size()) << journal;
+    EXPECT_EQ(journal.substr(journal.size() - note.size()), note);
+}
+
+// In the child: one process for the user at most, so that no thread can be
+// started. Root is above that limit, so the child first becomes nobody (its
+// working directory opened to everyone for the log).
+void limiterProcessus()
+{
+    if (geteuid() == 0) {
+        chmod(".", 0777);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    }
+    const rlimit un{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &un) != 0) _exit(124);
+    // LeakSanitizer's check at exit needs a thread of its own
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+}
+
+// Without threads the engine says so once on stderr and searches on the main
+// thread: it still moves (each time), answers, ends cleanly; an analysis
+// stops for each line that arrives and goes on after it.
+TEST(SansFil, LeMoteurJoueQuandMeme)
+{
+    if (TSAN) GTEST_SKIP() << "ThreadSanitizer needs threads of its own";
+    sessionMoteur s("", limiterProcessus);
+    for (const char* l : {"new", "sd 3", "nopost", "e2e4"}) s.envoyer(l);
+    const std::string premier = s.attendreLigne("move ", 60s);
+    ASSERT_FALSE(premier.empty()) << s.erreurs();
+    const std::optional<position> apres = apresCoup(lireFEN(FEN_DEPART), "e2e4");
+    EXPECT_TRUE(coupLegal(*apres, premier.substr(5)).has_value()) << premier;
+    s.envoyer("d2d4");
+    EXPECT_FALSE(s.attendreLigne("move ", 60s).empty());
+    for (const std::string& l : {std::string("force"), std::string("setboard ") + FEN_MAT_BLANC, std::string("post"),
+                                 std::string("analyze")})
+        s.envoyer(l);
+    ASSERT_FALSE(s.attendreLigne("2 31999 ", 60s).empty()) << s.sortie();
+    s.envoyer("ping 1");
+    EXPECT_EQ(s.attendreLigne("pong", 60s), "pong 1");
+    EXPECT_FALSE(s.attendreLigne("2 31999 ", 60s).empty()) << "the analysis did not go on";
+    s.envoyer("exit");
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(60s), 0);
+    EXPECT_EQ(s.erreurs(),
+              "orvanelle: cannot start the search thread (Resource temporarily unavailable); "
+              "searching on the main thread\n");
+    verifierNoteArret(s.journal());
+}
+
+// A log whose disk is full: one line on stderr, and play goes on.
+TEST(Journal, DisquePlein)
+{
+    char modele[] = "/tmp/orvanelle-plein-XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    const std::string dossier = modele;
+    ASSERT_EQ(symlink("/dev/full", (dossier + "/" + NOM_JOURNAL).c_str()), 0);
+    {
+        sessionMoteur s(dossier);
+        for (const char* l : {"xboard", "new", "sd 2", "e2e4"}) s.envoyer(l);
+        EXPECT_FALSE(s.attendreLigne("move ", 30s).empty());
+        s.envoyer("ping 4");
+        EXPECT_EQ(s.attendreLigne("pong", 30s), "pong 4");
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
+        EXPECT_EQ(s.erreurs(),
+                  "orvanelle: cannot write the log file orvanelle32.log (No space left on device); "
+                  "the log is incomplete\n");
+    }
+    unlink((dossier + "/" + NOM_JOURNAL).c_str());
+    rmdir(dossier.c_str());
+}
+
+// The result line of the engine's mating move comes right after the move,
+// whatever the interface sends the moment it reads the move: a ping's answer
+// or the game's end cannot come between them or cancel it.
+TEST(Resultat, SuitLeCoupQuoiQuOnEnvoie)
+{
+    sessionMoteur s;
+    for (const char* l : {"new", "sd 2", "nopost", "force"}) s.envoyer(l);
+    const int parties = 100;
+    for (int i = 0; i < parties; ++i) {
+        const bool blanc = i % 2 == 0;
+        s.envoyer(std::string("setboard ") + (blanc ? FEN_MAT_BLANC : FEN_MAT_NOIR));
+        s.envoyer("go");
+        ASSERT_EQ(s.attendreLigne("move ", 30s), blanc ? "move a1a8" : "move a8a1");
+        s.envoyer(i % 4 < 2 ? "ping " + std::to_string(i) : "result 1-0 {Xboard adjudication}");
+        s.envoyer("force");
+        EXPECT_EQ(s.attendreLigne("", 30s), blanc ? "1-0 {White mates}" : "0-1 {Black mates}") << "game " << i;
+        if (i % 4 < 2) {
+            EXPECT_EQ(s.attendreLigne("pong", 30s), "pong " + std::to_string(i));
+        }
+    }
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
+}
+
+// A promotion letter in upper case promotes as the lower-case one does; the
+// code line printed is that of the letter received.
+TEST(Promotion, LettreMajuscule)
+{
+    for (const char* lettre : {"Q", "R", "B", "N"}) {
+        SCOPED_TRACE(lettre);
+        const sortieMoteur r = lancerMoteur(std::string("new\nforce\nsetboard k7/4P3/8/8/8/8/8/4K3 w - - 0 1\ne7e8") +
+                                            lettre + "\nboard\nquit\n");
+        const std::string minuscule(1, static_cast<char>(lettre[0] - 'A' + 'a'));
+        const position attendue = *apresCoup(lireFEN("k7/4P3/8/8/8/8/8/4K3 w - - 0 1"), "e7e8" + minuscule);
+        EXPECT_EQ(r.sortie, std::to_string(static_cast<int>(lettre[0])) + "\n" + textePosition(attendue));
+    }
+}
+
+}  // namespace
