@@ -1,5 +1,7 @@
 // entree.cpp: the command loop, the dispatcher of protocol commands (with
 // edit mode and analysis mode), and the reset of the whole engine state.
+// A session whose first command word is "uci" goes to the UCI dispatcher
+// (uci.cpp) instead, until it ends.
 //
 // Lines are handled one by one on the main thread. Each command word has a
 // kind: a game command stops a running search first (it then plays nothing)
@@ -16,6 +18,7 @@
 #include "recherche.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
+#include "uci.hpp"
 
 namespace {
 
@@ -25,6 +28,8 @@ struct etatEntree {
     int couleurEdition = BLANC;  // colour of the pieces that edit words place
     position edition{};          // the position being set up
     bool enAnalyse = false;      // analysis mode: the engine analyses and never moves
+    bool premiereLigne = true;   // no command word has been read yet
+    bool uci = false;            // the session speaks UCI (its first word was "uci")
 };
 etatEntree entree;
 
@@ -414,6 +419,14 @@ void traiter(const char* texte, int* continuer)
     journal("-> ", ligne.c_str(), "", 1);
     std::string reste = ligne;
     const std::string mot = extrait(reste);
+    if (entree.premiereLigne) {
+        entree.premiereLigne = false;
+        entree.uci = mot == "uci";
+    }
+    if (entree.uci) {
+        traiterUci(mot, reste, continuer);
+        return;
+    }
     if (entree.enEdition) {
         editer(mot, continuer);
         return;

@@ -1,5 +1,6 @@
 // entree.hpp: the command loop, the dispatcher of protocol commands (with
-// edit mode and analysis mode), and the reset of the whole engine state.
+// edit mode and analysis mode, or UCI's for a session that opens with "uci"),
+// and the reset of the whole engine state.
 #pragma once
 
 #include <string>
@@ -34,5 +35,5 @@ void attendre();
 
 // Puts the whole engine back as it starts: any search stopped, the game that
 // "new" sets up (set up silently: nothing is logged), thinking lines on, edit
-// and analysis mode off.
+// and analysis mode off, the protocol not yet known.
 void reinitialiserMoteur();

@@ -18,6 +18,7 @@
 #include <tmmintrin.h>
 #endif
 #include <cassert>
+#include <condition_variable>
 #include <thread>
 
 #include "liste.hpp"
@@ -34,6 +35,8 @@ std::thread filRecherche;
 std::atomic<int> arretDemande{0};  // give up now, playing nothing
 std::atomic<int> coupImmediat{0};  // play the last finished iteration's move now
 std::atomic<int> enRecherche{0};   // a search has been started and has not yet ended
+std::mutex verrouSignal;           // with signalRecherche: wakes a search waiting for the flags above
+std::condition_variable signalRecherche;
 bool echecFilSignale = false;      // the failed thread start has been reported
 thread_local int verrousDetenus = 0;  // game locks the calling thread holds through a guard
 
@@ -41,9 +44,11 @@ thread_local int verrousDetenus = 0;  // game locks the calling thread holds thr
 
 struct etatRecherche {
     butRecherche but = butRecherche::jouer;
+    bool infinie = false;           // a UCI search that waits for "stop"
     std::uint64_t noeuds = 0;       // alphabeta calls
     bool interrompue = false;       // the current iteration was cut short
-    bool limiteActive = false;      // the clock limit and "move now" apply (an iteration has finished)
+    bool iterationFinie = false;    // an iteration has finished: "move now" and the clock limit apply
+    bool limiteHorloge = false;     // the engine's clock limits the search
     instant debutLimite{};          // when the search began
     float limite = 0.0f;            // seconds after which a running iteration stops
     bool surFilPrincipal = false;   // runs on the dispatcher's thread: stops for waiting input
@@ -65,12 +70,13 @@ inline bool doitArreter()
 {
     if (etat.interrompue) return true;
     if (arretDemande.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.limiteActive) {
+    if (etat.iterationFinie) {
         if (coupImmediat.load(std::memory_order_relaxed)) return etat.interrompue = true;
-        if (etat.noeuds % PERIODE_HORLOGE == 0 && ecart(etat.debutLimite, lireHorloge()) >= etat.limite)
+        if (etat.limiteHorloge && etat.noeuds % PERIODE_HORLOGE == 0 &&
+            ecart(etat.debutLimite, lireHorloge()) >= etat.limite)
             return etat.interrompue = true;
     }
-    if (etat.surFilPrincipal && etat.but == butRecherche::analyser &&
+    if (etat.surFilPrincipal && (etat.but == butRecherche::analyser || etat.infinie) &&
         etat.noeuds % PERIODE_HORLOGE == 0 && entreeEnAttente()) {
         etat.arreteParEntree = true;
         return etat.interrompue = true;
@@ -356,6 +362,14 @@ struct finDeRecherche {
     ~finDeRecherche() { enRecherche = 0; }
 };
 
+// Waits until the dispatcher asks for the move or for the end: what an
+// infinite search does once its iterations are done.
+void attendreSignal()
+{
+    std::unique_lock<std::mutex> verrou(verrouSignal);
+    signalRecherche.wait(verrou, [] { return coupImmediat.load() || arretDemande.load(); });
+}
+
 // Writes the analysis line of a finished iteration: depth, score, centiseconds
 // since the analysis began, alphabeta calls so far, then the line's moves.
 void ecrireAnalyse(int profondeur, const variante& v, instant debut)
@@ -373,42 +387,109 @@ void ecrireAnalyse(int profondeur, const variante& v, instant debut)
     ecrireEcran(ligne);
 }
 
+// Returns a score from White's side as UCI gives it from the side to move's:
+// "cp S", or "mate N" with N in moves, negative when the side to move is mated.
+std::string scoreUci(int valeur, int trait)
+{
+    const int pourLeTrait = valeur * trait;
+    const int distance = SCORE_MAT - (pourLeTrait < 0 ? -pourLeTrait : pourLeTrait);
+    if (distance > LONGUEUR_LIGNE) return "cp " + std::to_string(pourLeTrait);
+    const int coups = (distance + 1) / 2;
+    return "mate " + std::to_string(pourLeTrait > 0 ? coups : -coups);
+}
+
+// Sends the UCI line of a finished iteration: depth, score, alphabeta calls,
+// milliseconds since the search began, calls per second, the line's moves.
+void envoyerInfoUci(int profondeur, const variante& v, int trait, instant debut)
+{
+    const long long ms = static_cast<long long>(ecart(debut, lireHorloge()) * 1000.0f);
+    const unsigned long long noeuds = etat.noeuds;
+    const unsigned long long nps = ms > 0 ? noeuds * 1000ull / static_cast<unsigned long long>(ms) : noeuds;
+    std::string ligne = "info depth " + std::to_string(profondeur) + " score " + scoreUci(v.pos.valeur, trait) +
+                        " nodes " + std::to_string(noeuds) + " time " + std::to_string(ms) + " nps " +
+                        std::to_string(nps) + " pv";
+    for (int i = 0; i < v.longueur; ++i) {
+        ligne += ' ';
+        ligne += texteCoup(v.ligne[i]);
+    }
+    envoi(ligne);
+}
+
+// Returns the first legal move of p, if it has one.
+bool premierCoupLegal(position p, coup& c)
+{
+    blocCoups bloc;
+    chercherCoups(&p, 0, bloc);
+    if (p.nbPossibles == 0) return false;
+    c = p.possibles[0];
+    return true;
+}
+
+// Sends the UCI answer to "go": the first move of the last finished
+// iteration; the first legal move when the search gave none (the rules end
+// the game there, a fifty-move position say, but the interface asks for a
+// move); "0000" when there is no legal move.
+void envoyerMeilleurCoupUci(const position& racine, int trouvee)
+{
+    coup c{};
+    if (trouvee && mvprov.longueur > 0)
+        c = mvprov.ligne[0];
+    else if (!premierCoupLegal(racine, c))
+        return envoi("bestmove 0000");
+    envoi("bestmove " + texteCoup(c));
+}
+
 }  // namespace
 
 // Between iterations only the budget is looked at, so the last iteration may
 // run past it; but an iteration still running when the engine's own clock is
 // about to run out, or when the interface asks for the move now, stops, and
 // the move of the previous one is played. An analysis runs iterations 1 to 20
-// and writes one line for each, while thinking lines are wanted.
+// and writes one line for each, while thinking lines are wanted. A UCI search
+// plays nothing on the game: it sends its line after each iteration and its
+// move as "bestmove"; an infinite one waits for "stop" before it does.
 void rechercher(position* p)
 {
     finDeRecherche fin;
     const instant debut = lireHorloge();
-    const bool analyse = etat.but == butRecherche::analyser;
+    const butRecherche but = etat.but;
+    const bool analyse = but == butRecherche::analyser;
+    const bool uci = but == butRecherche::uci;
+    const bool attendre = analyse || (uci && etat.infinie);
     position racine;
     float budget;
     float reserve;
+    bool terminee;
     {
         std::lock_guard<std::mutex> garde(verrouPartie);
         racine = *p;
         budget = allouer(cad, enCours.temps);
         reserve = enCours.temps;
-        if (racine.trait != BLANC && racine.trait != NOIR) return;  // no side to move: nothing to play
         blocCoups bloc;
         position essai = racine;
-        chercherCoups(&essai, 0, bloc);
-        const std::string ligne = ligneFinDePartie(essai, positionsJouees());
-        if (!ligne.empty()) {  // the game is already over: say so, play nothing
-            if (!analyse && !arretDemande.load()) envoi(ligne);
-            return;
+        if (racine.trait == BLANC || racine.trait == NOIR) chercherCoups(&essai, 0, bloc);
+        if (uci) {
+            terminee = essai.nbPossibles == 0;
+        } else {
+            if (racine.trait != BLANC && racine.trait != NOIR) return;  // no side to move: nothing to play
+            const std::string ligne = ligneFinDePartie(essai, positionsJouees());
+            terminee = !ligne.empty();
+            if (terminee && !analyse && !arretDemande.load()) envoi(ligne);  // say so, play nothing
         }
+    }
+    if (terminee) {
+        if (!uci) return;
+        if (etat.infinie) attendreSignal();
+        if (!arretDemande.load()) envoi("bestmove 0000");
+        return;
     }
 
     etat.noeuds = 0;
     etat.interrompue = false;
-    etat.limiteActive = false;
+    etat.iterationFinie = false;
     etat.debutLimite = debut;
     etat.limite = reserve - (0.1f + 0.1f * reserve);
+    etat.limiteHorloge = !attendre;
 
     int trouvee = 0;
     for (int i = 1;; ++i) {
@@ -418,7 +499,7 @@ void rechercher(position* p)
             profondeurMax = borneProfondeur(prof_max);
         }
         if (i > profondeurMax) break;
-        etat.limiteActive = trouvee != 0 && !analyse;
+        etat.iterationFinie = trouvee != 0 && !analyse;
         variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);
         if (etat.interrompue) break;
         mvprov = v;
@@ -427,11 +508,18 @@ void rechercher(position* p)
             if (verb.load()) ecrireAnalyse(i, v, debut);
             continue;
         }
+        if (uci) envoyerInfoUci(i, v, racine.trait, debut);
         if (coupImmediat.load()) break;
+        if (attendre) continue;
         std::lock_guard<std::mutex> garde(verrouPartie);
         if (alarme(debut, budget)) break;
     }
     if (analyse) return;
+    if (uci) {
+        if (attendre && !etat.interrompue && !etat.surFilPrincipal) attendreSignal();
+        if (!arretDemande.load()) envoyerMeilleurCoupUci(racine, trouvee);
+        return;
+    }
 
     std::lock_guard<std::mutex> garde(verrouPartie);
     if (arretDemande.load() || !trouvee || mvprov.longueur == 0) return;
@@ -464,21 +552,35 @@ gardeLecture lirePartie()
     return gardeLecture();
 }
 
-gardeJeu arreterRecherche()
+namespace {
+
+// Raises a flag the search polls and wakes it if it waits for one.
+void signaler(std::atomic<int>& drapeau)
+{
+    std::lock_guard<std::mutex> verrou(verrouSignal);
+    drapeau = 1;
+    signalRecherche.notify_all();
+}
+
+}  // namespace
+
+gardeJeu arreterRecherche(bool avecCoup)
 {
     assert(verrousDetenus == 0);  // the thread may wait for the lock to end
     if (filRecherche.joinable()) {
-        arretDemande = 1;
+        signaler(avecCoup ? coupImmediat : arretDemande);
         filRecherche.join();
     }
     arretDemande = 0;
+    coupImmediat = 0;
     return gardeJeu();
 }
 
-void demarrerRecherche(gardeJeu&& garde, butRecherche but)
+void demarrerRecherche(gardeJeu&& garde, butRecherche but, bool infinie)
 {
     etat = etatRecherche{};
     etat.but = but;
+    etat.infinie = infinie;
     arretDemande = 0;
     coupImmediat = 0;
     enRecherche = 1;
@@ -502,7 +604,7 @@ void demarrerRecherche(gardeJeu&& garde, butRecherche but)
 
 void jouerMaintenant()
 {
-    if (enRecherche.load() && etat.but == butRecherche::jouer) coupImmediat = 1;
+    if (enRecherche.load() && etat.but != butRecherche::analyser) signaler(coupImmediat);
 }
 
 bool rechercheEnCours() { return enRecherche.load() != 0; }

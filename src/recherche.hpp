@@ -46,8 +46,9 @@ std::int16_t tirerAlea();
 
 // ---- the search thread, driven from the dispatcher
 
-// What a search is for: the engine's move, or an analysis that never plays.
-enum class butRecherche { jouer, analyser };
+// What a search is for: the engine's move on the game (xboard), an analysis
+// that never plays, or the best move for a UCI "go" (sent, not played).
+enum class butRecherche { jouer, analyser, uci };
 
 // The game lock, held by a command that reads or sets the game beside a
 // running search. Only lirePartie makes one.
@@ -76,25 +77,27 @@ public:
 
 private:
     gardeJeu();
-    friend gardeJeu arreterRecherche();
-    friend void demarrerRecherche(gardeJeu&& garde, butRecherche but);
+    friend gardeJeu arreterRecherche(bool avecCoup);
+    friend void demarrerRecherche(gardeJeu&& garde, butRecherche but, bool infinie);
     std::unique_lock<std::mutex> verrou_;
 };
 
 // Takes the game lock.
 gardeLecture lirePartie();
 
-// Stops a running search at once (it plays no move), waits for its thread,
-// then takes the game lock.
-gardeJeu arreterRecherche();
+// Stops a running search at once, waits for its thread, then takes the game
+// lock. The search plays nothing; with avecCoup it first gives its move as
+// "move now" does (a UCI search owes its "bestmove").
+gardeJeu arreterRecherche(bool avecCoup = false);
 
-// Starts a search on enCours.courante and gives the lock up. When no thread
-// can be started, says so once on stderr and searches on the calling thread,
+// Starts a search on enCours.courante and gives the lock up; an infinite UCI
+// search waits for "stop" once its iterations are done. When no thread can be
+// started, says so once on stderr and searches on the calling thread,
 // returning when the search is over.
-void demarrerRecherche(gardeJeu&& garde, butRecherche but);
+void demarrerRecherche(gardeJeu&& garde, butRecherche but, bool infinie = false);
 
-// Asks a running search for the engine's move to play at once the move of its
-// last finished iteration; nothing otherwise.
+// Asks a running search for a move (the engine's, or a UCI one) to give at
+// once the move of its last finished iteration; nothing otherwise.
 void jouerMaintenant();
 
 // True while a search has not yet played or given up its move.

@@ -3,3 +3,4 @@
 # a full disk, a result line racing the next command), through the binary.
 orvanelle_tests(test_interface test_interface.cpp)
 orvanelle_tests(test_robustesse test_robustesse.cpp)
+orvanelle_tests(test_uci test_uci.cpp)
