@@ -3,14 +3,13 @@
 
 #include <cassert>
 
-// Returns the move made of the five fields, unchecked.
 coup definirCoup(std::int16_t xDep, std::int16_t yDep, std::int16_t xArr, std::int16_t yArr,
                  std::int16_t nature)
 {
     return coup{xDep, yDep, xArr, yArr, nature};
 }
 
-// Returns an empty list with room for n moves (none for n below 1).
+// A count below 1 gives a list with no room.
 liste initListe(std::int16_t n)
 {
     liste l{};
@@ -19,7 +18,6 @@ liste initListe(std::int16_t n)
     return l;
 }
 
-// Puts a move in front of the line at v and returns a copy of the changed line.
 // A full line keeps its first moves: the last one falls off, never past the end.
 variante ajouterCoup(variante* v, coup c)
 {

@@ -4,8 +4,6 @@
 
 #include <chrono>
 
-
-// Returns the time now on a monotonic clock, which never steps back.
 instant lireHorloge()
 {
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -14,8 +12,6 @@ instant lireHorloge()
     return instant{us / 1000000, us % 1000000};
 }
 
-// Returns the elapsed seconds from debut to maintenant, as the search charges
-// them: whole-second and microsecond differences first, then summed.
 float ecart(instant debut, instant maintenant)
 {
     std::int64_t secondes = maintenant.secondes - debut.secondes;
@@ -23,11 +19,8 @@ float ecart(instant debut, instant maintenant)
     return static_cast<float>(static_cast<double>(secondes) + static_cast<double>(micro) / 1e6);
 }
 
-// Returns the default time control: 40 moves in 300 seconds, no increment.
 cadence initCadence() { return cadence{300, 0, 40}; }
 
-// Sets one field of the time control at c (1 duree, 2 increment, 3 nbCoups;
-// other codes change nothing) and returns a copy of the whole record.
 cadence reglerCadence(cadence* c, int champ, int nombre)
 {
     if (champ == 1) c->duree = nombre;
@@ -36,9 +29,9 @@ cadence reglerCadence(cadence* c, int champ, int nombre)
     return *c;
 }
 
-// Returns the time budget for one move, in seconds: half the clock's share of
-// the moves left in the period, or for a whole-game period a hundredth of the
-// clock less a twentieth of the base time. The increment plays no part.
+// Half the clock's share of the moves left in the period, or for a whole-game
+// period a hundredth of the clock less a twentieth of the base time. The
+// increment plays no part.
 float allouer(cadence c, float temps)
 {
     if (c.nbCoups != 0) return temps / static_cast<float>(c.nbCoups) * 0.5f;
@@ -47,7 +40,6 @@ float allouer(cadence c, float temps)
     return budget > 0.0f ? budget : 0.0f;
 }
 
-// alarme as read at the time stamp maintenant.
 int alarmeAu(instant debut, float budget, instant maintenant)
 {
     float ecoule = ecart(debut, maintenant);
@@ -56,9 +48,6 @@ int alarmeAu(instant debut, float budget, instant maintenant)
     return 1;
 }
 
-// Returns 1 once the budget is spent (and charges enCours.temps with the time
-// used), 0 before. The caller holds verrouPartie.
 int alarme(instant debut, float budget) { return alarmeAu(debut, budget, lireHorloge()); }
 
-// Sets the engine's clock, in seconds. The caller holds verrouPartie.
 void synchroniser(float secondes) { enCours.temps = secondes; }
