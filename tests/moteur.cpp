@@ -45,6 +45,8 @@ dossierTemporaire::~dossierTemporaire()
     std::filesystem::remove_all(chemin, ec);
 }
 
+reglageMoteur enFichiers(const std::string& dossier) { return reglageMoteur{dossier, true, {}}; }
+
 sessionMoteur::sessionMoteur(const std::string& dossier, std::function<void()> avantExec)
     : sessionMoteur(reglageMoteur{dossier, false, std::move(avantExec)})
 {

@@ -42,6 +42,10 @@ struct reglageMoteur {
     std::function<void()> avantExec;
 };
 
+// Returns the settings of an engine that works in dossier (a fresh temporary
+// directory when empty) with its stdout and stderr going into files.
+reglageMoteur enFichiers(const std::string& dossier = "");
+
 // One line of input and the pause before it is written.
 struct ligneRythmee {
     std::string ligne;
