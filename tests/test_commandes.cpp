@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "aides.hpp"
 #include "entree.hpp"
 #include "liste.hpp"
 #include "moteur.hpp"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using namespace aides;
 using namespace std::chrono_literals;
 
 #ifdef ORVANELLE_SANITISE
@@ -31,25 +33,11 @@ constexpr bool SANITISE = true;
 constexpr bool SANITISE = false;
 #endif
 
-constexpr const char* NOTE_ARRET = "** Arrêt d'Orvanelle\n";
-constexpr const char* TETE_TABLEAU = "** @== A B C D E F G H ==@";
-
-// Positions with many moves, for searches that take a while.
-constexpr const char* FEN_KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-constexpr const char* FEN_ITALIENNE = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+// Two more positions with many moves, for searches that take a while.
 constexpr const char* FEN_QUATRE_NOIRS = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1";
 constexpr const char* FEN_CINQ = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
-// The start after 1. e4, Black to move.
-constexpr const char* FEN_APRES_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 
 // ---------------------------------------------------------------- helpers
-
-// Hands one line to the dispatcher, as the command loop does.
-void traiterLigne(const std::string& ligne)
-{
-    int continuer = 1;
-    traiter((ligne + "\n").c_str(), &continuer);
-}
 
 // Hands lines to the dispatcher in order.
 void traiterLignes(const std::vector<std::string>& lignes)
@@ -65,58 +53,12 @@ std::string joindre(const std::vector<std::string>& lignes)
     return t;
 }
 
-// Returns the lines of a text, without their line feeds.
-std::vector<std::string> decouper(const std::string& texte)
-{
-    std::vector<std::string> lignes;
-    std::size_t debut = 0, fin;
-    while ((fin = texte.find('\n', debut)) != std::string::npos) {
-        lignes.push_back(texte.substr(debut, fin - debut));
-        debut = fin + 1;
-    }
-    if (debut < texte.size()) lignes.push_back(texte.substr(debut));
-    return lignes;
-}
-
-// Returns the lines of a text that start with prefixe.
-std::vector<std::string> lignesCommencant(const std::string& texte, const std::string& prefixe)
-{
-    std::vector<std::string> r;
-    for (const std::string& l : decouper(texte))
-        if (l.rfind(prefixe, 0) == 0) r.push_back(l);
-    return r;
-}
-
-// Returns the texts of the legal moves of p, in generation order.
-std::vector<std::string> textesLegaux(position p)
-{
-    blocCoups bloc;
-    chercherCoups(&p, 0, bloc);
-    std::vector<std::string> r;
-    for (int i = 0; i < p.nbPossibles; ++i) r.push_back(texteCoup(p.possibles[i]));
-    return r;
-}
-
-// Returns the legal move of p written as texte, if there is one.
-std::optional<coup> coupLegal(position p, const std::string& texte)
-{
-    blocCoups bloc;
-    chercherCoups(&p, 0, bloc);
-    for (int i = 0; i < p.nbPossibles; ++i)
-        if (texteCoup(p.possibles[i]) == texte) return p.possibles[i];
-    return std::nullopt;
-}
-
 // Returns the position after the legal move texte (which must be one).
-position jouer(position p, const std::string& texte)
+position jouer(const position& p, const std::string& texte)
 {
-    std::optional<coup> c = coupLegal(p, texte);
-    EXPECT_TRUE(c.has_value()) << texte << " is no legal move";
-    if (!c) return p;
-    position q = entrerCoup(p, *c);
-    q.possibles = nullptr;
-    q.nbPossibles = 0;
-    return q;
+    const std::optional<position> q = apresCoup(p, texte);
+    EXPECT_TRUE(q.has_value()) << texte << " is no legal move";
+    return q.value_or(p);
 }
 
 // True when two positions have the same board, side, en-passant file,
@@ -138,9 +80,7 @@ void verifierFinPropre(const sortieMoteur& r)
     EXPECT_FALSE(r.expire) << "the engine had to be killed";
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.erreurs, "");
-    ASSERT_GE(r.journal.size(), std::strlen(NOTE_ARRET));
-    EXPECT_EQ(r.journal.substr(r.journal.size() - std::strlen(NOTE_ARRET)), NOTE_ARRET)
-        << "the stop note is not the last log entry";
+    EXPECT_TRUE(finitParArret(r.journal)) << "the stop note is not the last log entry";
 }
 
 // ---- driving a session line by line
@@ -435,7 +375,7 @@ TEST(Commandes, LeMoteurJoueLeCampAttendu)
         {{"go"}, FEN_DEPART},
         {{"e2e4"}, FEN_APRES_E4},
         {{"force", "e2e4", "go"}, FEN_APRES_E4},
-        {{"black", "go"}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"},
+        {{"black", "go"}, FEN_DEPART_NOIRS},
         {{"white", "go"}, FEN_DEPART},
         {{"black", "e7e5"}, "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1"},
         {{"force", std::string("setboard ") + FEN_QUATRE_NOIRS, "go"}, FEN_QUATRE_NOIRS},
@@ -591,8 +531,7 @@ TEST(Commandes, QuitPendantLaRecherche)
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty());
     const std::string journal = s.journal();
-    ASSERT_GE(journal.size(), std::strlen(NOTE_ARRET));
-    EXPECT_EQ(journal.substr(journal.size() - std::strlen(NOTE_ARRET)), NOTE_ARRET);
+    EXPECT_TRUE(finitParArret(journal)) << journal;
     EXPECT_EQ(journal.find("<- move"), std::string::npos);
     RecordProperty("secondes_quit", std::to_string(secondes));
     std::printf("quit during a search: exit after %.3f s\n", secondes);
@@ -634,7 +573,7 @@ TEST(SansNew, ChaqueCommandeSurLaPartieDeDepart)
         const sortieMoteur r = lancerMoteur(c.entree + "\nquit\n", 60s, EN_FICHIERS);
         verifierFinPropre(r);
         EXPECT_EQ(r.sortie, c.sortie);
-        EXPECT_EQ(r.journal.rfind("** Démarrage d'Orvanelle\n-> ", 0), 0u) << r.journal;
+        EXPECT_EQ(r.journal.rfind(std::string(NOTE_DEPART) + "-> ", 0), 0u) << r.journal;
     }
 }
 

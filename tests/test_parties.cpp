@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "aides.hpp"
 #include "moteur.hpp"
 #include "orvanelle.hpp"
 #include "partie.hpp"
@@ -24,6 +24,7 @@
 
 namespace {
 
+using namespace aides;
 using namespace std::chrono_literals;
 
 #ifdef ORVANELLE_SANITISE
@@ -31,9 +32,6 @@ constexpr bool SANITISE = true;
 #else
 constexpr bool SANITISE = false;
 #endif
-
-constexpr const char* TETE_TABLEAU = "** @== A B C D E F G H ==@";
-constexpr const char* NOTE_ARRET = "** Arrêt d'Orvanelle\n";
 
 constexpr const char* MAT_BLANCS = "1-0 {White mates}";
 constexpr const char* MAT_NOIRS = "0-1 {Black mates}";
@@ -73,22 +71,6 @@ struct partieSuivie {
 
 // Starts a game from a position.
 partieSuivie commencer(const position& p) { return partieSuivie{p, {cleDe(p)}}; }
-
-// Returns the legal moves of p.
-std::vector<coup> coupsLegaux(position p)
-{
-    blocCoups bloc;
-    chercherCoups(&p, 0, bloc);
-    return std::vector<coup>(p.possibles, p.possibles + p.nbPossibles);
-}
-
-// Returns the legal move of p written as texte, if there is one.
-std::optional<coup> coupLegal(const position& p, const std::string& texte)
-{
-    for (const coup& c : coupsLegaux(p))
-        if (texteCoup(c) == texte) return c;
-    return std::nullopt;
-}
 
 // Makes a move in the game and records the position reached.
 void faireCoup(partieSuivie& g, coup c)
@@ -256,10 +238,7 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
     if (!b.fin.empty()) s.envoyer("result " + b.fin);
     s.envoyer("quit");
     EXPECT_EQ(s.fermer(20s), 0);
-    const std::string journal = s.journal();
-    EXPECT_TRUE(journal.size() >= std::strlen(NOTE_ARRET) &&
-                journal.compare(journal.size() - std::strlen(NOTE_ARRET), std::string::npos, NOTE_ARRET) == 0)
-        << "the stop note does not end the log";
+    EXPECT_TRUE(finitParArret(s.journal())) << "the stop note does not end the log";
     return b;
 }
 
@@ -355,13 +334,12 @@ TEST(Parties, RepetitionDeLaPositionDonneeParBlack)
 // "black" (Black then moves first).
 TEST(Parties, PartiesCompletesContreDesCoupsAuHasard)
 {
-    const std::string departNoirs = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
     const int limite = 800;
     const scenario tous[] = {
         {"the engine plays Black", {"sd 2"}, FEN_DEPART, NOIR, {}, limite, ""},
         {"go: the engine plays White", {"sd 2", "go"}, FEN_DEPART, BLANC, {}, limite, ""},
         {"white and go: the engine plays White", {"sd 2", "white", "go"}, FEN_DEPART, BLANC, {}, limite, ""},
-        {"black: the opponent starts as Black", {"sd 2", "black"}, departNoirs, BLANC, {}, limite, ""},
+        {"black: the opponent starts as Black", {"sd 2", "black"}, FEN_DEPART_NOIRS, BLANC, {}, limite, ""},
     };
     const std::vector<unsigned> graines = SANITISE ? std::vector<unsigned>{5, 6} : std::vector<unsigned>{5, 6, 7, 8, 9, 10};
     int demiCoups = 0, parties = 0;

@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "aides.hpp"
 #include "moteur.hpp"
 
 namespace {
 
+using namespace aides;
 using namespace std::chrono_literals;
 
-// The start and stop notes, in UTF-8 (é is C3 A9, ê is C3 AA).
-const std::string DEMARRAGE = "** D\xC3\xA9marrage d'Orvanelle\n";
-const std::string ARRET = "** Arr\xC3\xAAt d'Orvanelle\n";
+// The start and stop notes, as texts that add up with the others.
+const std::string DEMARRAGE = NOTE_DEPART;
+const std::string ARRET = NOTE_ARRET;
 
 // The six lines that answer "protover", as stdout shows them.
 const std::string FONCTIONS =
@@ -38,44 +40,6 @@ const std::string FONCTIONS_JOURNAL =
     "<- feature sigterm=0\n"
     "<- feature variants=\"normal\"\n"
     "<- feature done=1\n";
-
-// The cleared board that every set-up from FEN writes into the log.
-const std::string VIGNETTE_VIDE =
-    "** @== A B C D E F G H ==@\n"
-    "** |                     |\n"
-    "** 8   . : . : . : . :   8\n"
-    "** 7   : . : . : . : .   7\n"
-    "** 6   . : . : . : . :   6\n"
-    "** 5   : . : . : . : .   5\n"
-    "** 4   . : . : . : . :   4\n"
-    "** 3   : . : . : . : .   3\n"
-    "** 2   . : . : . : . :   2\n"
-    "** 1   : . : . : . : .   1\n"
-    "** |                     |\n"
-    "** @== A B C D E F G H ==@\n"
-    "** Trait 0\n"
-    "** En passant 0\n"
-    "** Coups 0.0\n"
-    "** Roque 0\n";
-
-// "board" after "new".
-const std::string VIGNETTE_DEPART =
-    "** @== A B C D E F G H ==@\n"
-    "** |                     |\n"
-    "** 8   t c f d r f c t   8\n"
-    "** 7   p p p p p p p p   7\n"
-    "** 6   . : . : . : . :   6\n"
-    "** 5   : . : . : . : .   5\n"
-    "** 4   . : . : . : . :   4\n"
-    "** 3   : . : . : . : .   3\n"
-    "** 2   P P P P P P P P   2\n"
-    "** 1   T C F D R F C T   1\n"
-    "** |                     |\n"
-    "** @== A B C D E F G H ==@\n"
-    "** Trait 1\n"
-    "** En passant 0\n"
-    "** Coups 0.0\n"
-    "** Roque 15\n";
 
 // "board" after 1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O.
 const std::string VIGNETTE_ITALIENNE =
@@ -276,65 +240,27 @@ TEST(Transcript, SessionDUneInterface)
     ASSERT_FALSE(r.expire);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.sortie,
-              "feature myname=\"Orvanelle 0.4.2.0.2\"\n"
-              "feature ping=1\n"
-              "feature sigint=0\n"
-              "feature sigterm=0\n"
-              "feature variants=\"normal\"\n"
-              "feature done=1\n"
-              "pong 7\n"
-              "** @== A B C D E F G H ==@\n"
-              "** |                     |\n"
-              "** 8   t c f d r f c t   8\n"
-              "** 7   p p p p p p p p   7\n"
-              "** 6   . : . : . : . :   6\n"
-              "** 5   : . : . : . : .   5\n"
-              "** 4   . : . : P : . :   4\n"
-              "** 3   : . : . : . : .   3\n"
-              "** 2   P P P P . P P P   2\n"
-              "** 1   T C F D R F C T   1\n"
-              "** |                     |\n"
-              "** @== A B C D E F G H ==@\n"
-              "** Trait -1\n"
-              "** En passant 5\n"
-              "** Coups 0.0\n"
-              "** Roque 15\n");
-    EXPECT_EQ(r.journal,
-              "** D\xC3\xA9marrage d'Orvanelle\n"
-              "-> xboard\n"
-              "-> protover 2\n"
-              "<- feature myname=\"Orvanelle 0.4.2.0.2\"\n"
-              "<- feature ping=1\n"
-              "<- feature sigint=0\n"
-              "<- feature sigterm=0\n"
-              "<- feature variants=\"normal\"\n"
-              "<- feature done=1\n"
-              "-> ping 7\n"
-              "<- pong 7\n"
-              "-> new\n"
-              "** @== A B C D E F G H ==@\n"
-              "** |                     |\n"
-              "** 8   . : . : . : . :   8\n"
-              "** 7   : . : . : . : .   7\n"
-              "** 6   . : . : . : . :   6\n"
-              "** 5   : . : . : . : .   5\n"
-              "** 4   . : . : . : . :   4\n"
-              "** 3   : . : . : . : .   3\n"
-              "** 2   . : . : . : . :   2\n"
-              "** 1   : . : . : . : .   1\n"
-              "** |                     |\n"
-              "** @== A B C D E F G H ==@\n"
-              "** Trait 0\n"
-              "** En passant 0\n"
-              "** Coups 0.0\n"
-              "** Roque 0\n"
-              "-> force\n"
-              "-> e2e4\n"
-              "-> board\n"
-              "-> NEW\n"
-              "** Commande inconnue: NEW\n"
-              "-> quit\n"
-              "** Arr\xC3\xAAt d'Orvanelle\n");
+              FONCTIONS +
+                  "pong 7\n"
+                  "** @== A B C D E F G H ==@\n"
+                  "** |                     |\n"
+                  "** 8   t c f d r f c t   8\n"
+                  "** 7   p p p p p p p p   7\n"
+                  "** 6   . : . : . : . :   6\n"
+                  "** 5   : . : . : . : .   5\n"
+                  "** 4   . : . : P : . :   4\n"
+                  "** 3   : . : . : . : .   3\n"
+                  "** 2   P P P P . P P P   2\n"
+                  "** 1   T C F D R F C T   1\n"
+                  "** |                     |\n"
+                  "** @== A B C D E F G H ==@\n"
+                  "** Trait -1\n"
+                  "** En passant 5\n"
+                  "** Coups 0.0\n"
+                  "** Roque 15\n");
+    EXPECT_EQ(r.journal, DEMARRAGE + "-> xboard\n-> protover 2\n" + FONCTIONS_JOURNAL +
+                             "-> ping 7\n<- pong 7\n-> new\n" + VIGNETTE_VIDE +
+                             "-> force\n-> e2e4\n-> board\n-> NEW\n** Commande inconnue: NEW\n-> quit\n" + ARRET);
 }
 
 // A second run in the same directory empties the first run's log.
