@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aides.hpp"
@@ -42,43 +45,82 @@ constexpr const char* MATERIEL = "1/2-1/2 {Insufficient material}";
 
 // ---------------------------------------------------------------- the game as the test keeps it
 
-// What makes two positions the same for a repetition.
-struct cleRepetition {
-    std::int16_t cases[8][8];
-    std::int16_t trait;
-    std::int16_t roque;
-    std::int16_t enPassant;
-    bool operator==(const cleRepetition&) const = default;
-};
-
-// Returns the repetition key of a position.
-cleRepetition cleDe(const position& p)
-{
-    cleRepetition c{};
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 8; ++y) c.cases[x][y] = p.echiquier[x + 1][y + 1];
-    c.trait = p.trait;
-    c.roque = p.roque;
-    c.enPassant = p.enPassant;
-    return c;
-}
-
-// The game: its current position and every position it has stood in.
+// The game: the position on its board, and the first four fields of the FEN
+// text of every position it has stood in (placement, side to move, castling
+// rights, en-passant square): two positions are the same for a repetition
+// when those fields agree. The test writes them itself, the placement from
+// the board and the other three from the moves played; like any FEN text it
+// names the en-passant square after every double step, whether or not a pawn
+// can take there.
 struct partieSuivie {
     position courante;
-    std::vector<cleRepetition> vues;
+    char trait;             // 'w' or 'b'
+    std::string roques;     // "KQkq", what is left of it, or "-"
+    std::string enPassant;  // "e3" after e2e4, else "-"
+    std::vector<std::string> vues;
 };
 
-// Starts a game from a position.
-partieSuivie commencer(const position& p) { return partieSuivie{p, {cleDe(p)}}; }
+// The squares kings and rooks start on, and the castling rights that a move
+// from or to each of them ends.
+constexpr std::pair<const char*, const char*> CASES_DE_ROQUE[] = {
+    {"e1", "KQ"}, {"h1", "K"}, {"a1", "Q"}, {"e8", "kq"}, {"h8", "k"}, {"a8", "q"},
+};
 
-// Makes a move in the game and records the position reached.
-void faireCoup(partieSuivie& g, coup c)
+// Returns the placement field of a FEN text for the board of p.
+std::string placement(const position& p)
 {
-    g.courante = entrerCoup(g.courante, c);
-    g.courante.possibles = nullptr;
-    g.courante.nbPossibles = 0;
-    g.vues.push_back(cleDe(g.courante));
+    static constexpr char lettres[] = " PNBRQK";
+    std::string t;
+    for (int y = 8; y >= 1; --y) {
+        int vides = 0;
+        for (int x = 1; x <= 8; ++x) {
+            const int v = p.echiquier[x][y];
+            if (v == VIDE) {
+                ++vides;
+                continue;
+            }
+            if (vides > 0) t += static_cast<char>('0' + vides);
+            vides = 0;
+            const char lettre = lettres[std::abs(v)];
+            t += v > 0 ? lettre : static_cast<char>(lettre - 'A' + 'a');
+        }
+        if (vides > 0) t += static_cast<char>('0' + vides);
+        if (y > 1) t += '/';
+    }
+    return t;
+}
+
+// Returns the first four fields of the FEN text of the game's position.
+std::string quatreChamps(const partieSuivie& g)
+{
+    return placement(g.courante) + ' ' + g.trait + ' ' + g.roques + ' ' + g.enPassant;
+}
+
+// Starts a game from a FEN text.
+partieSuivie commencer(const std::string& fen)
+{
+    std::istringstream champs(fen);
+    std::string pieces, trait, roques, enPassant;
+    champs >> pieces >> trait >> roques >> enPassant;
+    partieSuivie g{convFEN(fen.c_str()), trait == "b" ? 'b' : 'w', roques, enPassant, {}};
+    EXPECT_EQ(placement(g.courante), pieces) << "the test does not write back the board of " << fen;
+    g.vues.push_back(quatreChamps(g));
+    return g;
+}
+
+// Makes a legal move, given as text, in the game and records the position reached.
+void faireCoup(partieSuivie& g, const std::string& texte)
+{
+    const int piece = std::abs(g.courante.echiquier[texte[0] - 'a' + 1][texte[1] - '0']);
+    const bool doublePas = piece == PION && std::abs(texte[3] - texte[1]) == 2;
+    g.enPassant = doublePas ? std::string{texte[0], static_cast<char>((texte[1] + texte[3]) / 2)} : "-";
+    for (const auto& [depart, droits] : CASES_DE_ROQUE)
+        if (texte.compare(0, 2, depart) == 0 || texte.compare(2, 2, depart) == 0)
+            std::erase_if(g.roques, [&](char d) { return std::strchr(droits, d) != nullptr; });
+    if (g.roques.empty()) g.roques = "-";
+    g.trait = g.trait == 'w' ? 'b' : 'w';
+    g.courante = apresCoup(g.courante, texte).value();
+    g.vues.push_back(quatreChamps(g));
 }
 
 // Returns how many times the current position has stood in the game.
@@ -166,7 +208,7 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
     s.envoyer("new");
     s.envoyer("nopost");
     for (const std::string& l : sc.preparation) s.envoyer(l);
-    partieSuivie g = commencer(convFEN(sc.fen.c_str()));
+    partieSuivie g = commencer(sc.fen);
     std::mt19937 alea(graine);
     std::size_t suivant = 0;
 
@@ -185,12 +227,11 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
                 break;
             }
             const std::string texte = ligne.substr(5);
-            const std::optional<coup> c = coupLegal(g.courante, texte);
-            if (!c) {
+            if (!coupLegal(g.courante, texte)) {
                 ADD_FAILURE() << texte << " is not legal after" << b.coups << "\n" << textePosition(g.courante);
                 break;
             }
-            faireCoup(g, *c);
+            faireCoup(g, texte);
             b.coups += " " + texte;
             ++b.demiCoups;
             s.envoyer("board");
@@ -226,7 +267,7 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
             if (texte.size() == 5) {  // the engine echoes the code of a promotion letter
                 EXPECT_EQ(s.attendreLigne("", 30s), std::to_string(static_cast<int>(texte[4])));
             }
-            faireCoup(g, c);
+            faireCoup(g, texte);
             b.coups += " " + texte;
             ++b.demiCoups;
         }
