@@ -1,6 +1,7 @@
-// aides.hpp: what the in-process tests share: positions named once, the
-// dispatcher fed a line, the legal moves of a position as records and as
-// texts, and cutting an output into lines.
+// aides.hpp: what the tests share beside the driver of the binary: positions,
+// notes and board dumps named once, the dispatcher fed a line, the legal
+// moves of a position as records and as texts, cutting an output into lines
+// and the end of a log.
 #pragma once
 
 #include <optional>
@@ -14,13 +15,65 @@
 
 namespace aides {
 
-inline constexpr const char* NOTE_DEPART = "** Démarrage d'Orvanelle\n";
-inline constexpr const char* NOTE_ARRET = "** Arrêt d'Orvanelle\n";
+// The log's start and stop notes (UTF-8: é is C3 A9, ê is C3 AA), and the
+// first line of a board dump.
+inline constexpr const char* NOTE_DEPART = "** D\xC3\xA9marrage d'Orvanelle\n";
+inline constexpr const char* NOTE_ARRET = "** Arr\xC3\xAAt d'Orvanelle\n";
 inline constexpr const char* TETE_TABLEAU = "** @== A B C D E F G H ==@";
 
+// A middlegame with many moves of every kind.
 inline constexpr const char* FEN_KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+// The start with Black to move, as "black" leaves a new game.
+inline constexpr const char* FEN_DEPART_NOIRS = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
 // The start after 1. e4, Black to move.
 inline constexpr const char* FEN_APRES_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+// A middlegame with many moves, for searches that take a while.
+inline constexpr const char* FEN_ITALIENNE = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+// White mates in one with Ra8 (Black has three pawns: material 200); Black
+// mates in one with Ra1.
+inline constexpr const char* MAT_EN_UN_BLANC = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+inline constexpr const char* MAT_EN_UN_NOIR = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
+// White to move and mated; Black to move and stalemated.
+inline constexpr const char* BLANC_MAT = "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1";
+inline constexpr const char* NOIR_PAT = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+// The dump of the cleared board that every set-up from FEN writes into the log.
+inline const std::string VIGNETTE_VIDE =
+    "** @== A B C D E F G H ==@\n"
+    "** |                     |\n"
+    "** 8   . : . : . : . :   8\n"
+    "** 7   : . : . : . : .   7\n"
+    "** 6   . : . : . : . :   6\n"
+    "** 5   : . : . : . : .   5\n"
+    "** 4   . : . : . : . :   4\n"
+    "** 3   : . : . : . : .   3\n"
+    "** 2   . : . : . : . :   2\n"
+    "** 1   : . : . : . : .   1\n"
+    "** |                     |\n"
+    "** @== A B C D E F G H ==@\n"
+    "** Trait 0\n"
+    "** En passant 0\n"
+    "** Coups 0.0\n"
+    "** Roque 0\n";
+
+// The dump of the starting position ("board" after "new").
+inline const std::string VIGNETTE_DEPART =
+    "** @== A B C D E F G H ==@\n"
+    "** |                     |\n"
+    "** 8   t c f d r f c t   8\n"
+    "** 7   p p p p p p p p   7\n"
+    "** 6   . : . : . : . :   6\n"
+    "** 5   : . : . : . : .   5\n"
+    "** 4   . : . : . : . :   4\n"
+    "** 3   : . : . : . : .   3\n"
+    "** 2   P P P P P P P P   2\n"
+    "** 1   T C F D R F C T   1\n"
+    "** |                     |\n"
+    "** @== A B C D E F G H ==@\n"
+    "** Trait 1\n"
+    "** En passant 0\n"
+    "** Coups 0.0\n"
+    "** Roque 15\n";
 
 // Hands one line to the dispatcher, as the command loop does.
 inline void traiterLigne(const std::string& ligne, int* continuer = nullptr)
@@ -49,6 +102,13 @@ inline std::vector<std::string> lignesCommencant(const std::string& texte, const
     for (const std::string& l : decouper(texte))
         if (l.rfind(prefixe, 0) == 0) r.push_back(l);
     return r;
+}
+
+// True when a log ends with the stop note.
+inline bool finitParArret(const std::string& journal)
+{
+    const std::string arret = NOTE_ARRET;
+    return journal.size() >= arret.size() && journal.compare(journal.size() - arret.size(), arret.size(), arret) == 0;
 }
 
 // Returns the legal moves of p, in generation order.

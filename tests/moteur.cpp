@@ -1,5 +1,5 @@
-// moteur.cpp: runs the real engine binary as a GUI does, through pipes, in a
-// fresh temporary working directory, for transcript tests.
+// moteur.cpp: the one driver of the real engine binary in the tests: child
+// process, pipes or output files, temporary directories, paced input.
 #include "moteur.hpp"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+using namespace std::chrono_literals;
+using horloge = std::chrono::steady_clock;
 
 std::string cheminMoteur() { return ORVANELLE_BINAIRE; }
 
@@ -27,19 +31,51 @@ std::string lireFichier(const std::string& chemin)
     return s.str();
 }
 
-sessionMoteur::sessionMoteur(const std::string& dossier, std::function<void()> avantExec)
+dossierTemporaire::dossierTemporaire()
 {
-    if (dossier.empty()) {
-        char modele[] = "/tmp/orvanelle-test-XXXXXX";
-        if (mkdtemp(modele) == nullptr) throw std::runtime_error("mkdtemp");
-        dossier_ = modele;
-        dossierTemporaire_ = true;
+    char modele[] = "/tmp/orvanelle-test-XXXXXX";
+    if (mkdtemp(modele) != nullptr) chemin = modele;
+}
+
+dossierTemporaire::~dossierTemporaire()
+{
+    if (chemin.empty()) return;
+    std::error_code ec;
+    std::filesystem::permissions(chemin, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(chemin, ec);
+}
+
+reglageMoteur enFichiers(const std::string& dossier) { return reglageMoteur{dossier, true, {}}; }
+
+sessionMoteur::sessionMoteur(const std::string& dossier, std::function<void()> avantExec)
+    : sessionMoteur(reglageMoteur{dossier, false, std::move(avantExec)})
+{
+}
+
+sessionMoteur::sessionMoteur(const reglageMoteur& reglage) : fichiers_(reglage.sortiesEnFichiers)
+{
+    if (reglage.dossier.empty()) {
+        travail_ = std::make_unique<dossierTemporaire>();
+        if (travail_->chemin.empty()) throw std::runtime_error("mkdtemp");
+        dossier_ = travail_->chemin;
     } else {
-        dossier_ = dossier;
+        dossier_ = reglage.dossier;
     }
+    // [0] the end this process reads, [1] the end the engine writes
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+    if (pipe2(in, O_CLOEXEC)) throw std::runtime_error("pipe");
+    if (fichiers_) {
+        flux_ = std::make_unique<dossierTemporaire>();
+        if (flux_->chemin.empty()) throw std::runtime_error("mkdtemp");
+        const std::string fSortie = flux_->chemin + "/sortie", fErreurs = flux_->chemin + "/erreurs";
+        out[1] = open(fSortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        err[1] = open(fErreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        out[0] = open(fSortie.c_str(), O_RDONLY | O_CLOEXEC);
+        err[0] = open(fErreurs.c_str(), O_RDONLY | O_CLOEXEC);
+        if (out[0] < 0 || out[1] < 0 || err[0] < 0 || err[1] < 0) throw std::runtime_error("output files");
+    } else if (pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
         throw std::runtime_error("pipe");
+    }
     const std::string binaire = cheminMoteur();
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
@@ -48,7 +84,7 @@ sessionMoteur::sessionMoteur(const std::string& dossier, std::function<void()> a
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (chdir(dossier_.c_str()) != 0) _exit(126);
-        if (avantExec) avantExec();
+        if (reglage.avantExec) reglage.avantExec();
         execl(binaire.c_str(), binaire.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -63,41 +99,60 @@ sessionMoteur::sessionMoteur(const std::string& dossier, std::function<void()> a
 
 sessionMoteur::~sessionMoteur()
 {
-    if (pid_ > 0 && code_ < 0) {
+    if (pid_ > 0 && !recolte_) {
         kill(pid_, SIGKILL);
-        int statut;
-        waitpid(pid_, &statut, 0);
+        recolter(true);
     }
     for (int fd : {entree_, sortieFd_, erreursFd_})
         if (fd >= 0) close(fd);
-    if (dossierTemporaire_) {
-        std::error_code ec;
-        std::filesystem::remove_all(dossier_, ec);
-    }
 }
 
-void sessionMoteur::envoyerBrut(const std::string& octets)
+bool sessionMoteur::envoyerBrut(const std::string& octets)
 {
     std::size_t fait = 0;
     while (fait < octets.size() && entree_ >= 0) {
         ssize_t n = write(entree_, octets.data() + fait, octets.size() - fait);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;
+            return false;
         }
         fait += static_cast<std::size_t>(n);
     }
+    return entree_ >= 0;
 }
 
-void sessionMoteur::envoyer(const std::string& ligne) { envoyerBrut(ligne + "\n"); }
+bool sessionMoteur::envoyer(const std::string& ligne) { return envoyerBrut(ligne + "\n"); }
 
-// Reads what the engine wrote within delai; false once both outputs are closed.
+// Reaps the child if it has exited (waiting for that when attendre); true
+// once it is reaped.
+bool sessionMoteur::recolter(bool attendre)
+{
+    int statut;
+    if (!recolte_ && waitpid(pid_, &statut, attendre ? 0 : WNOHANG) == pid_) {
+        recolte_ = true;
+        code_ = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+    }
+    return recolte_;
+}
+
+// Reads what the engine wrote within delai; false once its output has ended:
+// both pipes closed, or the engine reaped and its output files read to the end.
 bool sessionMoteur::lireUnPeu(std::chrono::milliseconds delai)
 {
+    char tampon[65536];
+    if (fichiers_) {
+        const bool fini = recolter(false);  // before reading: what it wrote before exiting is then read
+        bool neuf = false;
+        for (auto [fd, texte] : {std::pair{sortieFd_, &sortie_}, std::pair{erreursFd_, &erreurs_}})
+            for (ssize_t lus; (lus = read(fd, tampon, sizeof tampon)) > 0; neuf = true)
+                texte->append(tampon, static_cast<std::size_t>(lus));
+        if (fini) return false;
+        if (!neuf) std::this_thread::sleep_for(std::min(delai, std::chrono::milliseconds(5)));
+        return true;
+    }
     pollfd fds[2] = {{sortieFd_, POLLIN, 0}, {erreursFd_, POLLIN, 0}};
     int n = poll(fds, 2, static_cast<int>(delai.count()));
     if (n <= 0) return sortieFd_ >= 0 || erreursFd_ >= 0;
-    char tampon[65536];
     for (int i = 0; i < 2; ++i) {
         if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         ssize_t lus = read(fds[i].fd, tampon, sizeof tampon);
@@ -113,16 +168,16 @@ bool sessionMoteur::lireUnPeu(std::chrono::milliseconds delai)
 
 void sessionMoteur::lireDisponible(std::chrono::milliseconds delai)
 {
-    auto fin = std::chrono::steady_clock::now() + delai;
+    auto fin = horloge::now() + delai;
     do {
-        auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+        auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - horloge::now());
         if (!lireUnPeu(std::max(reste, std::chrono::milliseconds(0)))) break;
-    } while (std::chrono::steady_clock::now() < fin);
+    } while (horloge::now() < fin);
 }
 
 std::string sessionMoteur::attendreLigne(const std::string& prefixe, std::chrono::milliseconds delai)
 {
-    auto fin = std::chrono::steady_clock::now() + delai;
+    auto fin = horloge::now() + delai;
     for (;;) {
         std::size_t finLigne;
         while ((finLigne = sortie_.find('\n', lu_)) != std::string::npos) {
@@ -130,11 +185,10 @@ std::string sessionMoteur::attendreLigne(const std::string& prefixe, std::chrono
             lu_ = finLigne + 1;
             if (ligne.rfind(prefixe, 0) == 0) return ligne;
         }
-        auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+        auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - horloge::now());
         if (reste.count() <= 0) return "";
-        if (!lireUnPeu(std::min(reste, std::chrono::milliseconds(50))) && sortieFd_ < 0) {
-            if (sortie_.find('\n', lu_) == std::string::npos) return "";
-        }
+        if (!lireUnPeu(std::min(reste, std::chrono::milliseconds(50))) && sortie_.find('\n', lu_) == std::string::npos)
+            return "";
     }
 }
 
@@ -144,45 +198,60 @@ int sessionMoteur::fermer(std::chrono::milliseconds delai)
         close(entree_);
         entree_ = -1;
     }
-    auto fin = std::chrono::steady_clock::now() + delai;
-    for (;;) {
-        while (lireUnPeu(std::chrono::milliseconds(20))) {
-            int statut;
-            if (code_ < 0 && waitpid(pid_, &statut, WNOHANG) == pid_)
-                code_ = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
-            if (std::chrono::steady_clock::now() > fin) break;
-        }
-        if (code_ < 0) {
-            int statut;
-            auto maintenant = std::chrono::steady_clock::now();
-            if (maintenant > fin) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &statut, 0);
-                code_ = -2;
-                return -1;
-            }
-            if (waitpid(pid_, &statut, WNOHANG) == pid_) {
-                code_ = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-        }
-        return code_;
+    const auto fin = horloge::now() + delai;
+    while (lireUnPeu(20ms) && horloge::now() <= fin) {
     }
+    while (!recolter(false)) {
+        if (horloge::now() > fin) {
+            kill(pid_, SIGKILL);
+            recolter(true);
+            code_ = -1;
+            lireUnPeu(0ms);  // what it wrote before it was killed
+            return -1;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return code_;
 }
 
 std::string sessionMoteur::journal() const { return lireFichier(dossier_ + "/orvanelle32.log"); }
 
-sortieMoteur lancerMoteur(const std::string& entree, std::chrono::milliseconds delai)
+namespace {
+
+// Closes the session's input, waits for the engine to end (killing it after
+// delai) and gathers what the run left behind, timed from debut.
+sortieMoteur finir(sessionMoteur& s, horloge::time_point debut, std::chrono::milliseconds delai)
 {
-    sessionMoteur s;
-    s.envoyerBrut(entree);
     sortieMoteur r;
     r.code = s.fermer(delai);
     r.expire = r.code == -1;
+    r.secondes = std::chrono::duration<double>(horloge::now() - debut).count();
     r.sortie = s.sortie();
     r.erreurs = s.erreurs();
     r.journal = s.journal();
     return r;
+}
+
+}  // namespace
+
+sortieMoteur lancerMoteur(const std::string& entree, std::chrono::milliseconds delai, const reglageMoteur& reglage)
+{
+    sessionMoteur s(reglage);
+    const auto debut = horloge::now();
+    s.envoyerBrut(entree);
+    return finir(s, debut, delai);
+}
+
+sortieMoteur lancerMoteur(const std::vector<ligneRythmee>& lignes, std::chrono::milliseconds delai,
+                          const reglageMoteur& reglage)
+{
+    sessionMoteur s(reglage);
+    const auto debut = horloge::now();
+    const auto fin = debut + delai;
+    for (const ligneRythmee& l : lignes) {
+        if (l.pause.count() > 0) s.lireDisponible(l.pause);  // a pipe never fills while the test pauses
+        if (horloge::now() > fin || !s.envoyer(l.ligne)) break;
+    }
+    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - horloge::now());
+    return finir(s, debut, std::max(reste, std::chrono::milliseconds(0)));
 }

@@ -3,24 +3,17 @@
 // not, the commands of a GUI that never sends "new", and the commands that
 // arrive while the engine searches: stopping it, serving beside it, a stress
 // run with commands at random moments, and "quit" in the middle of a search.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "aides.hpp"
 #include "entree.hpp"
 #include "liste.hpp"
 #include "moteur.hpp"
@@ -31,6 +24,7 @@
 
 namespace {
 
+using namespace aides;
 using namespace std::chrono_literals;
 
 #ifdef ORVANELLE_SANITISE
@@ -39,25 +33,11 @@ constexpr bool SANITISE = true;
 constexpr bool SANITISE = false;
 #endif
 
-constexpr const char* NOTE_ARRET = "** Arrêt d'Orvanelle\n";
-constexpr const char* TETE_TABLEAU = "** @== A B C D E F G H ==@";
-
-// Positions with many moves, for searches that take a while.
-constexpr const char* FEN_KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-constexpr const char* FEN_ITALIENNE = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+// Two more positions with many moves, for searches that take a while.
 constexpr const char* FEN_QUATRE_NOIRS = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1";
 constexpr const char* FEN_CINQ = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
-// The start after 1. e4, Black to move.
-constexpr const char* FEN_APRES_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 
 // ---------------------------------------------------------------- helpers
-
-// Hands one line to the dispatcher, as the command loop does.
-void traiterLigne(const std::string& ligne)
-{
-    int continuer = 1;
-    traiter((ligne + "\n").c_str(), &continuer);
-}
 
 // Hands lines to the dispatcher in order.
 void traiterLignes(const std::vector<std::string>& lignes)
@@ -73,58 +53,12 @@ std::string joindre(const std::vector<std::string>& lignes)
     return t;
 }
 
-// Returns the lines of a text, without their line feeds.
-std::vector<std::string> decouper(const std::string& texte)
-{
-    std::vector<std::string> lignes;
-    std::size_t debut = 0, fin;
-    while ((fin = texte.find('\n', debut)) != std::string::npos) {
-        lignes.push_back(texte.substr(debut, fin - debut));
-        debut = fin + 1;
-    }
-    if (debut < texte.size()) lignes.push_back(texte.substr(debut));
-    return lignes;
-}
-
-// Returns the lines of a text that start with prefixe.
-std::vector<std::string> lignesCommencant(const std::string& texte, const std::string& prefixe)
-{
-    std::vector<std::string> r;
-    for (const std::string& l : decouper(texte))
-        if (l.rfind(prefixe, 0) == 0) r.push_back(l);
-    return r;
-}
-
-// Returns the texts of the legal moves of p, in generation order.
-std::vector<std::string> textesLegaux(position p)
-{
-    blocCoups bloc;
-    chercherCoups(&p, 0, bloc);
-    std::vector<std::string> r;
-    for (int i = 0; i < p.nbPossibles; ++i) r.push_back(texteCoup(p.possibles[i]));
-    return r;
-}
-
-// Returns the legal move of p written as texte, if there is one.
-std::optional<coup> coupLegal(position p, const std::string& texte)
-{
-    blocCoups bloc;
-    chercherCoups(&p, 0, bloc);
-    for (int i = 0; i < p.nbPossibles; ++i)
-        if (texteCoup(p.possibles[i]) == texte) return p.possibles[i];
-    return std::nullopt;
-}
-
 // Returns the position after the legal move texte (which must be one).
-position jouer(position p, const std::string& texte)
+position jouer(const position& p, const std::string& texte)
 {
-    std::optional<coup> c = coupLegal(p, texte);
-    EXPECT_TRUE(c.has_value()) << texte << " is no legal move";
-    if (!c) return p;
-    position q = entrerCoup(p, *c);
-    q.possibles = nullptr;
-    q.nbPossibles = 0;
-    return q;
+    const std::optional<position> q = apresCoup(p, texte);
+    EXPECT_TRUE(q.has_value()) << texte << " is no legal move";
+    return q.value_or(p);
 }
 
 // True when two positions have the same board, side, en-passant file,
@@ -135,123 +69,18 @@ bool memesPositions(const position& a, const position& b)
            a.enPassant == b.enPassant && a.coups == b.coups && a.roque == b.roque;
 }
 
-// ---- a run of the binary with both output streams kept
-
-// One line of input and the pause before it is written.
-struct envoiPlanifie {
-    std::string ligne;
-    int pauseMs = 0;
-};
-
-// What a run of the engine left behind.
-struct execution {
-    std::string sortie;
-    std::string erreurs;
-    std::string journal;
-    int code = -1;
-    bool expire = false;
-    double secondes = 0;  // from the first line written to the exit
-};
-
-// Runs the engine in a fresh directory and writes the lines to its input one
-// by one, each after its pause, then closes the input and waits for the exit
-// (killing it at the end of delai). Standard output and standard error go to
-// files, so the engine never blocks on a full pipe whatever it prints.
-execution executer(const std::vector<envoiPlanifie>& lignes, std::chrono::milliseconds delai = 60s)
-{
-    execution r;
-    char modele[] = "/tmp/orvanelle-commandes-XXXXXX";
-    if (mkdtemp(modele) == nullptr) {
-        ADD_FAILURE() << "mkdtemp";
-        return r;
-    }
-    const std::string dossier = modele;
-    const std::string fichierSortie = dossier + "/sortie.txt";
-    const std::string fichierErreurs = dossier + "/erreurs.txt";
-    const int sortieFd = open(fichierSortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int erreursFd = open(fichierErreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int tube[2];
-    if (sortieFd < 0 || erreursFd < 0 || pipe2(tube, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "cannot set up the engine's streams";
-        return r;
-    }
-    const std::string binaire = cheminMoteur();
-    signal(SIGPIPE, SIG_IGN);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(tube[0], 0);
-        dup2(sortieFd, 1);
-        dup2(erreursFd, 2);
-        if (chdir(dossier.c_str()) != 0) _exit(126);
-        execl(binaire.c_str(), binaire.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(tube[0]);
-    close(sortieFd);
-    close(erreursFd);
-
-    const auto debut = std::chrono::steady_clock::now();
-    const auto fin = debut + delai;
-    bool ouvert = pid > 0;
-    for (const envoiPlanifie& l : lignes) {
-        if (!ouvert) break;
-        if (l.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(l.pauseMs));
-        if (std::chrono::steady_clock::now() > fin) break;
-        const std::string texte = l.ligne + "\n";
-        std::size_t fait = 0;
-        while (fait < texte.size()) {
-            ssize_t n = write(tube[1], texte.data() + fait, texte.size() - fait);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ouvert = false;  // the engine has gone
-                break;
-            }
-            fait += static_cast<std::size_t>(n);
-        }
-    }
-    close(tube[1]);
-
-    int statut = 0;
-    while (pid > 0) {
-        if (waitpid(pid, &statut, WNOHANG) == pid) {
-            r.code = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
-            break;
-        }
-        if (std::chrono::steady_clock::now() > fin) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &statut, 0);
-            r.expire = true;
-            break;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    r.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    r.sortie = lireFichier(fichierSortie);
-    r.erreurs = lireFichier(fichierErreurs);
-    r.journal = lireFichier(dossier + "/" + NOM_JOURNAL);
-    std::error_code ec;
-    std::filesystem::remove_all(dossier, ec);
-    return r;
-}
-
-// Runs the engine on a whole input written at once.
-execution executerTexte(const std::string& entree)
-{
-    std::vector<envoiPlanifie> lignes;
-    for (const std::string& l : decouper(entree)) lignes.push_back({l, 0});
-    return executer(lignes);
-}
+// Runs of the binary keep both output streams in files: the engine never
+// blocks on a full pipe, whatever it prints.
+const reglageMoteur EN_FICHIERS = enFichiers();
 
 // Checks that a run ended by itself with status 0, said nothing on stderr
 // and closed its log with the stop note.
-void verifierFinPropre(const execution& r)
+void verifierFinPropre(const sortieMoteur& r)
 {
     EXPECT_FALSE(r.expire) << "the engine had to be killed";
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.erreurs, "");
-    ASSERT_GE(r.journal.size(), std::strlen(NOTE_ARRET));
-    EXPECT_EQ(r.journal.substr(r.journal.size() - std::strlen(NOTE_ARRET)), NOTE_ARRET)
-        << "the stop note is not the last log entry";
+    EXPECT_TRUE(finitParArret(r.journal)) << "the stop note is not the last log entry";
 }
 
 // ---- driving a session line by line
@@ -509,9 +338,10 @@ TEST_F(CommandesEnProcessus, NopostSurvitANew)
 // and squares off the board make no move.
 TEST(Commandes, OrdreDuDispatcheurEtMotsInconnus)
 {
-    const execution r = executerTexte(
+    const sortieMoteur r = lancerMoteur(
         "new\nforce\nmoves\nboard\nblack\nwhite\nforce\nlevel 1 1 1\n"
-        "Moves\nNEW\nQuit\nnews\ngogo\n ping 4\npingx 5\ni2i4\ne9e4\ne0e1\ne2e5\nboard\nping 6\nquit\n");
+        "Moves\nNEW\nQuit\nnews\ngogo\n ping 4\npingx 5\ni2i4\ne9e4\ne0e1\ne2e5\nboard\nping 6\nquit\n",
+        60s, EN_FICHIERS);
     verifierFinPropre(r);
 
     position depart = convFEN(FEN_DEPART);
@@ -545,7 +375,7 @@ TEST(Commandes, LeMoteurJoueLeCampAttendu)
         {{"go"}, FEN_DEPART},
         {{"e2e4"}, FEN_APRES_E4},
         {{"force", "e2e4", "go"}, FEN_APRES_E4},
-        {{"black", "go"}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"},
+        {{"black", "go"}, FEN_DEPART_NOIRS},
         {{"white", "go"}, FEN_DEPART},
         {{"black", "e7e5"}, "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1"},
         {{"force", std::string("setboard ") + FEN_QUATRE_NOIRS, "go"}, FEN_QUATRE_NOIRS},
@@ -575,7 +405,7 @@ TEST(Commandes, LeMoteurJoueLeCampAttendu)
 // In force mode moves are made and nothing is played, whatever the depth.
 TEST(Commandes, EnModeForceLeMoteurNeJouePas)
 {
-    const execution r = executerTexte("new\nforce\nsd 1\ne2e4\ne7e5\ng1f3\nboard\nquit\n");
+    const sortieMoteur r = lancerMoteur("new\nforce\nsd 1\ne2e4\ne7e5\ng1f3\nboard\nquit\n", 60s, EN_FICHIERS);
     verifierFinPropre(r);
     position p = convFEN(FEN_DEPART);
     for (const char* m : {"e2e4", "e7e5", "g1f3"}) p = jouer(p, m);
@@ -701,8 +531,7 @@ TEST(Commandes, QuitPendantLaRecherche)
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty());
     const std::string journal = s.journal();
-    ASSERT_GE(journal.size(), std::strlen(NOTE_ARRET));
-    EXPECT_EQ(journal.substr(journal.size() - std::strlen(NOTE_ARRET)), NOTE_ARRET);
+    EXPECT_TRUE(finitParArret(journal)) << journal;
     EXPECT_EQ(journal.find("<- move"), std::string::npos);
     RecordProperty("secondes_quit", std::to_string(secondes));
     std::printf("quit during a search: exit after %.3f s\n", secondes);
@@ -741,10 +570,10 @@ TEST(SansNew, ChaqueCommandeSurLaPartieDeDepart)
     };
     for (const cas& c : tous) {
         SCOPED_TRACE(c.entree);
-        const execution r = executerTexte(c.entree + "\nquit\n");
+        const sortieMoteur r = lancerMoteur(c.entree + "\nquit\n", 60s, EN_FICHIERS);
         verifierFinPropre(r);
         EXPECT_EQ(r.sortie, c.sortie);
-        EXPECT_EQ(r.journal.rfind("** Démarrage d'Orvanelle\n-> ", 0), 0u) << r.journal;
+        EXPECT_EQ(r.journal.rfind(std::string(NOTE_DEPART) + "-> ", 0), 0u) << r.journal;
     }
 }
 
@@ -800,7 +629,7 @@ TEST(SansNew, CommandesDansUnOrdreQuelconque)
         std::string entree;
         for (const std::string& l : ordre) entree += l + "\n";
         SCOPED_TRACE(joindre(ordre));
-        const execution r = executerTexte(entree + "quit\n");
+        const sortieMoteur r = lancerMoteur(entree + "quit\n", 60s, EN_FICHIERS);
         verifierFinPropre(r);
         const std::vector<std::string> lignes = decouper(r.sortie);
         EXPECT_EQ(std::count(lignes.begin(), lignes.end(), "pong 5"), 1);
@@ -812,7 +641,7 @@ TEST(SansNew, CommandesDansUnOrdreQuelconque)
 // A script of commands at random moments while the engine thinks, with the
 // pings that let its output be checked afterwards.
 struct scriptStress {
-    std::vector<envoiPlanifie> lignes;
+    std::vector<ligneRythmee> lignes;
     int pings = 0;
     int departs = 0;  // commands that may start a search
     // (ping answered after a "force" or "new", ping sent just before the next
@@ -827,7 +656,7 @@ scriptStress construireStress(unsigned graine, int tours)
     std::mt19937 alea(graine);
     scriptStress s;
     int silenceOuverte = -1;
-    auto envoyer = [&](const std::string& l, int pause) { s.lignes.push_back({l, pause}); };
+    auto envoyer = [&](const std::string& l, int pause) { s.lignes.push_back({l, std::chrono::milliseconds(pause)}); };
     auto pinger = [&](int pause) {
         ++s.pings;
         envoyer("ping " + std::to_string(s.pings), pause);
@@ -912,7 +741,7 @@ TEST(Stress, CommandesDePartiePendantLesRecherches)
     for (unsigned graine : {11u}) {
         SCOPED_TRACE("seed " + std::to_string(graine));
         const scriptStress script = construireStress(graine, tours);
-        const execution r = executer(script.lignes, 120s);
+        const sortieMoteur r = lancerMoteur(script.lignes, 120s, EN_FICHIERS);
         verifierFinPropre(r);
 
         const std::vector<std::string> lignes = decouper(r.sortie);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "aides.hpp"
 #include "moteur.hpp"
 #include "orvanelle.hpp"
 #include "partie.hpp"
@@ -21,42 +22,24 @@
 
 namespace {
 
+using namespace aides;
 using namespace std::chrono_literals;
 using horloge = std::chrono::steady_clock;
 
-// White mates in one with Ra8; Black mates in one with Ra1.
-constexpr const char* MAT_EN_UN_BLANC = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
-constexpr const char* MAT_EN_UN_NOIR = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
 // White mates only by castling: with the king left on e1, Rf1+ lets Kg2 out.
 constexpr const char* MAT_PAR_ROQUE = "b7/8/8/4Q1b1/3R4/5k2/8/4K2R w K - 0 1";
 // Black, a queen down, takes it with the g-pawn; White's king, boxed in on a1
 // by Black's king and knight, is stalemated: better for Black than any other
 // line, at every depth.
 constexpr const char* PAT_PAR_PRISE = "8/8/8/6p1/7Q/2n5/2k5/K7 b - - 0 1";
-// White to move and mated; Black to move and stalemated.
-constexpr const char* BLANC_MAT = "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1";
-constexpr const char* NOIR_PAT = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 // King and rook against king, with and without the fifty-move counter at 99
 // half-moves: then every move but a capture ends the game at once.
 constexpr const char* TOUR_SEULE = "8/8/8/4k3/8/8/8/R3K3 w - - 0 1";
 constexpr const char* TOUR_AU_BORD_DES_50 = "8/8/8/4k3/8/8/8/R3K3 w - - 99 80";
-// Middlegames with many moves, for searches that take a while.
-constexpr const char* ITALIENNE = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+// A middlegame with many moves, for searches that take a while.
 constexpr const char* GAMBIT_DAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
 
 // ---------------------------------------------------------------- helpers
-
-// Returns the whole lines of a text, without their line feeds.
-std::vector<std::string> lignesDe(const std::string& texte)
-{
-    std::vector<std::string> lignes;
-    std::size_t debut = 0, fin;
-    while ((fin = texte.find('\n', debut)) != std::string::npos) {
-        lignes.push_back(texte.substr(debut, fin - debut));
-        debut = fin + 1;
-    }
-    return lignes;
-}
 
 // The fields of one thinking line.
 struct reflexion {
@@ -111,7 +94,7 @@ struct lecture {
 lecture trier(const std::string& sortie)
 {
     lecture l;
-    for (const std::string& ligne : lignesDe(sortie)) {
+    for (const std::string& ligne : decouper(sortie)) {
         reflexion r;
         if (!ressembleAReflexion(ligne))
             l.autres.push_back(ligne);
@@ -150,13 +133,10 @@ lecture trier(const std::string& sortie)
 
 // Returns the coordinate texts of a position's legal moves, without the
 // promotion letter, in generation order (the order of the thinking lines).
-std::vector<std::string> textesLegaux(const char* fen)
+std::vector<std::string> textesRacine(const char* fen)
 {
-    position p = convFEN(fen);
-    blocCoups bloc;
-    chercherCoups(&p, 0, bloc);
     std::vector<std::string> textes;
-    for (int i = 0; i < p.nbPossibles; ++i) textes.push_back(texteCoup(p.possibles[i]).substr(0, 4));
+    for (const std::string& t : textesLegaux(convFEN(fen))) textes.push_back(t.substr(0, 4));
     return textes;
 }
 
@@ -212,8 +192,8 @@ bool attendreDans(sessionMoteur& s, const std::string& prefixe, std::chrono::mil
     for (;;) {
         const bool vivant = enVie(s.pid());
         s.lireDisponible(20ms);
-        for (const std::string& ligne : lignesDe(s.sortie()))
-            if (ligne.rfind(prefixe, 0) == 0) return true;
+        const std::string entieres = s.sortie().substr(0, s.sortie().rfind('\n') + 1);
+        if (!lignesCommencant(entieres, prefixe).empty()) return true;
         if (!vivant || horloge::now() >= fin) return false;
     }
 }
@@ -239,12 +219,12 @@ TEST(Reflexion, MatEnUnAffichePuisJoueEtAnnonce)
     EXPECT_EQ(l.autres, (std::vector<std::string>{"move a1a8", "1-0 {White mates}"}));
 
     // One line per root move, in list order, for each of the three iterations.
-    const std::vector<std::string> legaux = textesLegaux(MAT_EN_UN_BLANC);
+    const std::vector<std::string> legaux = textesRacine(MAT_EN_UN_BLANC);
     ASSERT_EQ(l.reflexions.size(), 3 * legaux.size());
     for (int p = 1; p <= 3; ++p) EXPECT_EQ(coupsDeLIteration(l.reflexions, p), legaux) << p;
     EXPECT_TRUE(bornesCoherentes(l.reflexions, BLANC));
 
-    const std::vector<std::string> lignes = lignesDe(r.sortie);
+    const std::vector<std::string> lignes = decouper(r.sortie);
     for (const char* attendue : {"1  200 0 0 a1a2 -32000  32000", "1  200 0 0 a1a8    200  32000",
                                  "2 31999 0 0 a1a8    200  32000", "2  200 0 0 a1b1  31999  32000",
                                  "3 31999 0 0 a1a8    300  32000"})
@@ -259,7 +239,7 @@ TEST(Reflexion, DepartAProfondeurUn)
     const lecture l = trier(r.sortie);
     EXPECT_TRUE(l.malFormees.empty()) << l.malFormees.front();
     ASSERT_EQ(l.reflexions.size(), 20u) << r.sortie;
-    EXPECT_EQ(coupsDeLIteration(l.reflexions, 1), textesLegaux(FEN_DEPART));
+    EXPECT_EQ(coupsDeLIteration(l.reflexions, 1), textesRacine(FEN_DEPART));
     for (std::size_t i = 0; i < l.reflexions.size(); ++i) {
         const reflexion& x = l.reflexions[i];
         EXPECT_EQ(x.score, 0) << i;
@@ -268,7 +248,7 @@ TEST(Reflexion, DepartAProfondeurUn)
     }
     // The move played is one of the twenty, and nothing follows it.
     ASSERT_EQ(l.autres.size(), 1u);
-    const std::vector<std::string> legaux = textesLegaux(FEN_DEPART);
+    const std::vector<std::string> legaux = textesRacine(FEN_DEPART);
     EXPECT_NE(std::find(legaux.begin(), legaux.end(), l.autres[0].substr(5)), legaux.end())
         << l.autres[0];
 }
@@ -323,7 +303,7 @@ TEST(Resultat, LigneQuiSuitLeCoupOuLeRemplace)
             EXPECT_TRUE(l.reflexions.empty());  // nothing was searched
         } else {
             EXPECT_EQ(r.attendue.substr(0, coup.size()), coup);
-            EXPECT_EQ(coupsDeLIteration(l.reflexions, 3), textesLegaux(c.fen));
+            EXPECT_EQ(coupsDeLIteration(l.reflexions, 3), textesRacine(c.fen));
         }
     }
 }
@@ -334,8 +314,7 @@ TEST(Resultat, LAdversaireJoueLeMoteurRepond)
     const coupJoue r = jouer({"new", "sd 2", "post", "e2e4"});
     ASSERT_NE(r.attendue, "") << r.sortie;
     EXPECT_EQ(r.code, 0);
-    const char* apresE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
-    const std::vector<std::string> legaux = textesLegaux(apresE4);
+    const std::vector<std::string> legaux = textesRacine(FEN_APRES_E4);
     const lecture l = trier(r.sortie);
     EXPECT_TRUE(l.malFormees.empty()) << l.malFormees.front();
     EXPECT_EQ(coupsDeLIteration(l.reflexions, 1), legaux);
@@ -359,10 +338,10 @@ TEST(Limites, UneSeuleIterationSansBudgetOuAProfondeurZero)
         {"time 0: a budget of 0", {"sd 5", "time 0"}},
         {"st 5 then time 0", {"sd 6", "st 5", "time 0"}},
     };
-    const std::vector<std::string> legaux = textesLegaux(ITALIENNE);
+    const std::vector<std::string> legaux = textesRacine(FEN_ITALIENNE);
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        std::vector<std::string> commandes{"new", "force", std::string("setboard ") + ITALIENNE,
+        std::vector<std::string> commandes{"new", "force", std::string("setboard ") + FEN_ITALIENNE,
                                            "post"};
         commandes.insert(commandes.end(), c.reglages.begin(), c.reglages.end());
         commandes.push_back("go");
@@ -387,7 +366,7 @@ TEST(Limites, SdAuDelaDeVingtSArreteAVingt)
         EXPECT_EQ(r.code, 0);
         const lecture l = trier(r.sortie);
         EXPECT_TRUE(l.malFormees.empty()) << l.malFormees.front();
-        const std::vector<std::string> legaux = textesLegaux(TOUR_AU_BORD_DES_50);
+        const std::vector<std::string> legaux = textesRacine(TOUR_AU_BORD_DES_50);
         for (int p = 1; p <= 20; ++p) EXPECT_EQ(coupsDeLIteration(l.reflexions, p), legaux) << p;
         EXPECT_EQ(l.reflexions.size(), 20 * legaux.size());
         EXPECT_EQ(l.autres.back(), "1/2-1/2 {50 move rule}");
@@ -457,7 +436,7 @@ TEST(Concurrence, CommandesServiesPendantQueLeMoteurReflechit)
     EXPECT_EQ(s.erreurs(), "");
     if (!servi) return;
 
-    const std::vector<std::string> lignes = lignesDe(s.sortie());
+    const std::vector<std::string> lignes = decouper(s.sortie());
     for (int k = 1; k <= TOURS; ++k)
         EXPECT_EQ(std::count(lignes.begin(), lignes.end(), "pong " + std::to_string(k)), 1) << k;
     // The first commands were served while the search ran, not after it.
@@ -469,7 +448,7 @@ TEST(Concurrence, CommandesServiesPendantQueLeMoteurReflechit)
     // Thinking lines stay whole among the board dumps and move lists.
     const lecture l = trier(s.sortie());
     EXPECT_TRUE(l.malFormees.empty()) << l.malFormees.front();
-    EXPECT_EQ(std::count(lignes.begin(), lignes.end(), "** @== A B C D E F G H ==@"), 2 * TOURS);
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(), TETE_TABLEAU), 2 * TOURS);
 }
 
 }  // namespace

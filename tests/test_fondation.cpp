@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aides.hpp"
 #include "entree.hpp"
 #include "liste.hpp"
 #include "moteur.hpp"
@@ -19,76 +20,36 @@
 
 namespace {
 
-// The dump of the cleared board that every FEN reading writes into the log.
-const std::string VIGNETTE_VIDE =
-    "** @== A B C D E F G H ==@\n"
-    "** |                     |\n"
-    "** 8   . : . : . : . :   8\n"
-    "** 7   : . : . : . : .   7\n"
-    "** 6   . : . : . : . :   6\n"
-    "** 5   : . : . : . : .   5\n"
-    "** 4   . : . : . : . :   4\n"
-    "** 3   : . : . : . : .   3\n"
-    "** 2   . : . : . : . :   2\n"
-    "** 1   : . : . : . : .   1\n"
-    "** |                     |\n"
-    "** @== A B C D E F G H ==@\n"
-    "** Trait 0\n"
-    "** En passant 0\n"
-    "** Coups 0.0\n"
-    "** Roque 0\n";
+using namespace aides;
 
 // The part of an empty board's dump that comes before its four value lines.
 const std::string PLATEAU_VIDE = VIGNETTE_VIDE.substr(0, 12 * 27);
-
-// The dump of the starting position.
-const std::string VIGNETTE_DEPART =
-    "** @== A B C D E F G H ==@\n"
-    "** |                     |\n"
-    "** 8   t c f d r f c t   8\n"
-    "** 7   p p p p p p p p   7\n"
-    "** 6   . : . : . : . :   6\n"
-    "** 5   : . : . : . : .   5\n"
-    "** 4   . : . : . : . :   4\n"
-    "** 3   : . : . : . : .   3\n"
-    "** 2   P P P P P P P P   2\n"
-    "** 1   T C F D R F C T   1\n"
-    "** |                     |\n"
-    "** @== A B C D E F G H ==@\n"
-    "** Trait 1\n"
-    "** En passant 0\n"
-    "** Coups 0.0\n"
-    "** Roque 15\n";
 
 // Runs each test in a fresh temporary working directory with the log open
 // there, and leaves no log open behind it.
 class Fondation : public ::testing::Test {
 protected:
-    // Makes the directory, moves into it and opens the log there.
+    // Moves into the directory and opens the log there.
     void SetUp() override
     {
-        char modele[] = "/tmp/orvanelle-fondation-XXXXXX";
-        ASSERT_NE(mkdtemp(modele), nullptr);
-        dossier = modele;
+        ASSERT_FALSE(dossier.chemin.empty());
         ancien = std::filesystem::current_path();
-        std::filesystem::current_path(dossier);
+        std::filesystem::current_path(dossier.chemin);
         ouvrirJournal();
         ASSERT_NE(fjournal, nullptr);
     }
 
-    // Closes the log, moves back and removes the directory.
+    // Closes the log and moves back; the directory goes with the fixture.
     void TearDown() override
     {
         fermerJournal();
         std::filesystem::current_path(ancien);
-        std::error_code ec;
-        std::filesystem::remove_all(dossier, ec);
     }
 
     // The log as it stands now.
-    std::string journalEcrit() const { return lireFichier(dossier + "/" + NOM_JOURNAL); }
+    std::string journalEcrit() const { return lireFichier(dossier.chemin + "/" + NOM_JOURNAL); }
 
-    std::string dossier;
+    dossierTemporaire dossier;
     std::filesystem::path ancien;
 };
 

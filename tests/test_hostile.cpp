@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "aides.hpp"
 #include "moteur.hpp"
 
 namespace {
 
+using namespace aides;
 using namespace std::chrono_literals;
 
 // One hostile input; `attendue`, when not empty, is a line that must appear
@@ -35,8 +37,6 @@ std::string octets(const char (&texte)[N])
 {
     return std::string(texte, N - 1);
 }
-
-constexpr const char* DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The table of cases.
 std::vector<casHostile> casHostiles()
@@ -107,7 +107,7 @@ std::vector<casHostile> casHostiles()
         {"avant_new_setboard", "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\ngo\n", ""},
         // a search cut short by commands that change the game
         {"changements_pendant_recherche",
-         "new\nsd 20\ngo\nforce\ngo\nnew\nwhite\ngo\nsetboard " + std::string(DEPART) + "\ngo\ne7e5\nblack\ngo\n", ""},
+         "new\nsd 20\ngo\nforce\ngo\nnew\nwhite\ngo\nsetboard " + std::string(FEN_DEPART) + "\ngo\ne7e5\nblack\ngo\n", ""},
     };
 
     // move words of every length 0..8 and promotion letters the reader does
@@ -124,13 +124,6 @@ std::vector<casHostile> casHostiles()
     }
     t.push_back({"coup_avec_couleur", "new\nsd 2\ne2e4x\n", "120"});
     return t;
-}
-
-// Returns true when a log ends with the stop note.
-bool finitParArret(const std::string& journal)
-{
-    const std::string arret = "** Arrêt d'Orvanelle\n";
-    return journal.size() >= arret.size() && journal.substr(journal.size() - arret.size()) == arret;
 }
 
 class Hostile : public ::testing::TestWithParam<casHostile> {};
@@ -151,7 +144,7 @@ TEST_P(Hostile, RepondEtSArreteProprement)
     }
     for (const char* rapport : {"Sanitizer", "runtime error", "ERROR"})
         EXPECT_EQ(r.erreurs.find(rapport), std::string::npos) << r.erreurs;
-    EXPECT_EQ(r.journal.rfind("** Démarrage d'Orvanelle\n", 0), 0u);
+    EXPECT_EQ(r.journal.rfind(NOTE_DEPART, 0), 0u);
     EXPECT_TRUE(finitParArret(r.journal)) << "the log does not end with the stop note";
 }
 

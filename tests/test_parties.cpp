@@ -12,9 +12,12 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "aides.hpp"
 #include "moteur.hpp"
 #include "orvanelle.hpp"
 #include "partie.hpp"
@@ -24,6 +27,7 @@
 
 namespace {
 
+using namespace aides;
 using namespace std::chrono_literals;
 
 #ifdef ORVANELLE_SANITISE
@@ -31,9 +35,6 @@ constexpr bool SANITISE = true;
 #else
 constexpr bool SANITISE = false;
 #endif
-
-constexpr const char* TETE_TABLEAU = "** @== A B C D E F G H ==@";
-constexpr const char* NOTE_ARRET = "** Arrêt d'Orvanelle\n";
 
 constexpr const char* MAT_BLANCS = "1-0 {White mates}";
 constexpr const char* MAT_NOIRS = "0-1 {Black mates}";
@@ -44,59 +45,82 @@ constexpr const char* MATERIEL = "1/2-1/2 {Insufficient material}";
 
 // ---------------------------------------------------------------- the game as the test keeps it
 
-// What makes two positions the same for a repetition.
-struct cleRepetition {
-    std::int16_t cases[8][8];
-    std::int16_t trait;
-    std::int16_t roque;
-    std::int16_t enPassant;
-    bool operator==(const cleRepetition&) const = default;
-};
-
-// Returns the repetition key of a position.
-cleRepetition cleDe(const position& p)
-{
-    cleRepetition c{};
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 8; ++y) c.cases[x][y] = p.echiquier[x + 1][y + 1];
-    c.trait = p.trait;
-    c.roque = p.roque;
-    c.enPassant = p.enPassant;
-    return c;
-}
-
-// The game: its current position and every position it has stood in.
+// The game: the position on its board, and the first four fields of the FEN
+// text of every position it has stood in (placement, side to move, castling
+// rights, en-passant square): two positions are the same for a repetition
+// when those fields agree. The test writes them itself, the placement from
+// the board and the other three from the moves played; like any FEN text it
+// names the en-passant square after every double step, whether or not a pawn
+// can take there.
 struct partieSuivie {
     position courante;
-    std::vector<cleRepetition> vues;
+    char trait;             // 'w' or 'b'
+    std::string roques;     // "KQkq", what is left of it, or "-"
+    std::string enPassant;  // "e3" after e2e4, else "-"
+    std::vector<std::string> vues;
 };
 
-// Starts a game from a position.
-partieSuivie commencer(const position& p) { return partieSuivie{p, {cleDe(p)}}; }
+// The squares kings and rooks start on, and the castling rights that a move
+// from or to each of them ends.
+constexpr std::pair<const char*, const char*> CASES_DE_ROQUE[] = {
+    {"e1", "KQ"}, {"h1", "K"}, {"a1", "Q"}, {"e8", "kq"}, {"h8", "k"}, {"a8", "q"},
+};
 
-// Returns the legal moves of p.
-std::vector<coup> coupsLegaux(position p)
+// Returns the placement field of a FEN text for the board of p.
+std::string placement(const position& p)
 {
-    blocCoups bloc;
-    chercherCoups(&p, 0, bloc);
-    return std::vector<coup>(p.possibles, p.possibles + p.nbPossibles);
+    static constexpr char lettres[] = " PNBRQK";
+    std::string t;
+    for (int y = 8; y >= 1; --y) {
+        int vides = 0;
+        for (int x = 1; x <= 8; ++x) {
+            const int v = p.echiquier[x][y];
+            if (v == VIDE) {
+                ++vides;
+                continue;
+            }
+            if (vides > 0) t += static_cast<char>('0' + vides);
+            vides = 0;
+            const char lettre = lettres[std::abs(v)];
+            t += v > 0 ? lettre : static_cast<char>(lettre - 'A' + 'a');
+        }
+        if (vides > 0) t += static_cast<char>('0' + vides);
+        if (y > 1) t += '/';
+    }
+    return t;
 }
 
-// Returns the legal move of p written as texte, if there is one.
-std::optional<coup> coupLegal(const position& p, const std::string& texte)
+// Returns the first four fields of the FEN text of the game's position.
+std::string quatreChamps(const partieSuivie& g)
 {
-    for (const coup& c : coupsLegaux(p))
-        if (texteCoup(c) == texte) return c;
-    return std::nullopt;
+    return placement(g.courante) + ' ' + g.trait + ' ' + g.roques + ' ' + g.enPassant;
 }
 
-// Makes a move in the game and records the position reached.
-void faireCoup(partieSuivie& g, coup c)
+// Starts a game from a FEN text.
+partieSuivie commencer(const std::string& fen)
 {
-    g.courante = entrerCoup(g.courante, c);
-    g.courante.possibles = nullptr;
-    g.courante.nbPossibles = 0;
-    g.vues.push_back(cleDe(g.courante));
+    std::istringstream champs(fen);
+    std::string pieces, trait, roques, enPassant;
+    champs >> pieces >> trait >> roques >> enPassant;
+    partieSuivie g{convFEN(fen.c_str()), trait == "b" ? 'b' : 'w', roques, enPassant, {}};
+    EXPECT_EQ(placement(g.courante), pieces) << "the test does not write back the board of " << fen;
+    g.vues.push_back(quatreChamps(g));
+    return g;
+}
+
+// Makes a legal move, given as text, in the game and records the position reached.
+void faireCoup(partieSuivie& g, const std::string& texte)
+{
+    const int piece = std::abs(g.courante.echiquier[texte[0] - 'a' + 1][texte[1] - '0']);
+    const bool doublePas = piece == PION && std::abs(texte[3] - texte[1]) == 2;
+    g.enPassant = doublePas ? std::string{texte[0], static_cast<char>((texte[1] + texte[3]) / 2)} : "-";
+    for (const auto& [depart, droits] : CASES_DE_ROQUE)
+        if (texte.compare(0, 2, depart) == 0 || texte.compare(2, 2, depart) == 0)
+            std::erase_if(g.roques, [&](char d) { return std::strchr(droits, d) != nullptr; });
+    if (g.roques.empty()) g.roques = "-";
+    g.trait = g.trait == 'w' ? 'b' : 'w';
+    g.courante = apresCoup(g.courante, texte).value();
+    g.vues.push_back(quatreChamps(g));
 }
 
 // Returns how many times the current position has stood in the game.
@@ -184,7 +208,7 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
     s.envoyer("new");
     s.envoyer("nopost");
     for (const std::string& l : sc.preparation) s.envoyer(l);
-    partieSuivie g = commencer(convFEN(sc.fen.c_str()));
+    partieSuivie g = commencer(sc.fen);
     std::mt19937 alea(graine);
     std::size_t suivant = 0;
 
@@ -203,12 +227,11 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
                 break;
             }
             const std::string texte = ligne.substr(5);
-            const std::optional<coup> c = coupLegal(g.courante, texte);
-            if (!c) {
+            if (!coupLegal(g.courante, texte)) {
                 ADD_FAILURE() << texte << " is not legal after" << b.coups << "\n" << textePosition(g.courante);
                 break;
             }
-            faireCoup(g, *c);
+            faireCoup(g, texte);
             b.coups += " " + texte;
             ++b.demiCoups;
             s.envoyer("board");
@@ -244,7 +267,7 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
             if (texte.size() == 5) {  // the engine echoes the code of a promotion letter
                 EXPECT_EQ(s.attendreLigne("", 30s), std::to_string(static_cast<int>(texte[4])));
             }
-            faireCoup(g, c);
+            faireCoup(g, texte);
             b.coups += " " + texte;
             ++b.demiCoups;
         }
@@ -256,10 +279,7 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
     if (!b.fin.empty()) s.envoyer("result " + b.fin);
     s.envoyer("quit");
     EXPECT_EQ(s.fermer(20s), 0);
-    const std::string journal = s.journal();
-    EXPECT_TRUE(journal.size() >= std::strlen(NOTE_ARRET) &&
-                journal.compare(journal.size() - std::strlen(NOTE_ARRET), std::string::npos, NOTE_ARRET) == 0)
-        << "the stop note does not end the log";
+    EXPECT_TRUE(finitParArret(s.journal())) << "the stop note does not end the log";
     return b;
 }
 
@@ -355,13 +375,12 @@ TEST(Parties, RepetitionDeLaPositionDonneeParBlack)
 // "black" (Black then moves first).
 TEST(Parties, PartiesCompletesContreDesCoupsAuHasard)
 {
-    const std::string departNoirs = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
     const int limite = 800;
     const scenario tous[] = {
         {"the engine plays Black", {"sd 2"}, FEN_DEPART, NOIR, {}, limite, ""},
         {"go: the engine plays White", {"sd 2", "go"}, FEN_DEPART, BLANC, {}, limite, ""},
         {"white and go: the engine plays White", {"sd 2", "white", "go"}, FEN_DEPART, BLANC, {}, limite, ""},
-        {"black: the opponent starts as Black", {"sd 2", "black"}, departNoirs, BLANC, {}, limite, ""},
+        {"black: the opponent starts as Black", {"sd 2", "black"}, FEN_DEPART_NOIRS, BLANC, {}, limite, ""},
     };
     const std::vector<unsigned> graines = SANITISE ? std::vector<unsigned>{5, 6} : std::vector<unsigned>{5, 6, 7, 8, 9, 10};
     int demiCoups = 0, parties = 0;

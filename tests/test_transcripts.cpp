@@ -2,27 +2,26 @@
 // drives it: each transcript is checked byte for byte on stdout and on the log
 // file the engine leaves in its working directory; also a second run in the
 // same directory, and a run where the log cannot be created.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "aides.hpp"
 #include "moteur.hpp"
 
 namespace {
 
-// The start and stop notes, in UTF-8 (é is C3 A9, ê is C3 AA).
-const std::string DEMARRAGE = "** D\xC3\xA9marrage d'Orvanelle\n";
-const std::string ARRET = "** Arr\xC3\xAAt d'Orvanelle\n";
+using namespace aides;
+using namespace std::chrono_literals;
+
+// The start and stop notes, as texts that add up with the others.
+const std::string DEMARRAGE = NOTE_DEPART;
+const std::string ARRET = NOTE_ARRET;
 
 // The six lines that answer "protover", as stdout shows them.
 const std::string FONCTIONS =
@@ -41,44 +40,6 @@ const std::string FONCTIONS_JOURNAL =
     "<- feature sigterm=0\n"
     "<- feature variants=\"normal\"\n"
     "<- feature done=1\n";
-
-// The cleared board that every set-up from FEN writes into the log.
-const std::string VIGNETTE_VIDE =
-    "** @== A B C D E F G H ==@\n"
-    "** |                     |\n"
-    "** 8   . : . : . : . :   8\n"
-    "** 7   : . : . : . : .   7\n"
-    "** 6   . : . : . : . :   6\n"
-    "** 5   : . : . : . : .   5\n"
-    "** 4   . : . : . : . :   4\n"
-    "** 3   : . : . : . : .   3\n"
-    "** 2   . : . : . : . :   2\n"
-    "** 1   : . : . : . : .   1\n"
-    "** |                     |\n"
-    "** @== A B C D E F G H ==@\n"
-    "** Trait 0\n"
-    "** En passant 0\n"
-    "** Coups 0.0\n"
-    "** Roque 0\n";
-
-// "board" after "new".
-const std::string VIGNETTE_DEPART =
-    "** @== A B C D E F G H ==@\n"
-    "** |                     |\n"
-    "** 8   t c f d r f c t   8\n"
-    "** 7   p p p p p p p p   7\n"
-    "** 6   . : . : . : . :   6\n"
-    "** 5   : . : . : . : .   5\n"
-    "** 4   . : . : . : . :   4\n"
-    "** 3   : . : . : . : .   3\n"
-    "** 2   P P P P P P P P   2\n"
-    "** 1   T C F D R F C T   1\n"
-    "** |                     |\n"
-    "** @== A B C D E F G H ==@\n"
-    "** Trait 1\n"
-    "** En passant 0\n"
-    "** Coups 0.0\n"
-    "** Roque 15\n";
 
 // "board" after 1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O.
 const std::string VIGNETTE_ITALIENNE =
@@ -279,89 +240,28 @@ TEST(Transcript, SessionDUneInterface)
     ASSERT_FALSE(r.expire);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.sortie,
-              "feature myname=\"Orvanelle 0.4.2.0.2\"\n"
-              "feature ping=1\n"
-              "feature sigint=0\n"
-              "feature sigterm=0\n"
-              "feature variants=\"normal\"\n"
-              "feature done=1\n"
-              "pong 7\n"
-              "** @== A B C D E F G H ==@\n"
-              "** |                     |\n"
-              "** 8   t c f d r f c t   8\n"
-              "** 7   p p p p p p p p   7\n"
-              "** 6   . : . : . : . :   6\n"
-              "** 5   : . : . : . : .   5\n"
-              "** 4   . : . : P : . :   4\n"
-              "** 3   : . : . : . : .   3\n"
-              "** 2   P P P P . P P P   2\n"
-              "** 1   T C F D R F C T   1\n"
-              "** |                     |\n"
-              "** @== A B C D E F G H ==@\n"
-              "** Trait -1\n"
-              "** En passant 5\n"
-              "** Coups 0.0\n"
-              "** Roque 15\n");
-    EXPECT_EQ(r.journal,
-              "** D\xC3\xA9marrage d'Orvanelle\n"
-              "-> xboard\n"
-              "-> protover 2\n"
-              "<- feature myname=\"Orvanelle 0.4.2.0.2\"\n"
-              "<- feature ping=1\n"
-              "<- feature sigint=0\n"
-              "<- feature sigterm=0\n"
-              "<- feature variants=\"normal\"\n"
-              "<- feature done=1\n"
-              "-> ping 7\n"
-              "<- pong 7\n"
-              "-> new\n"
-              "** @== A B C D E F G H ==@\n"
-              "** |                     |\n"
-              "** 8   . : . : . : . :   8\n"
-              "** 7   : . : . : . : .   7\n"
-              "** 6   . : . : . : . :   6\n"
-              "** 5   : . : . : . : .   5\n"
-              "** 4   . : . : . : . :   4\n"
-              "** 3   : . : . : . : .   3\n"
-              "** 2   . : . : . : . :   2\n"
-              "** 1   : . : . : . : .   1\n"
-              "** |                     |\n"
-              "** @== A B C D E F G H ==@\n"
-              "** Trait 0\n"
-              "** En passant 0\n"
-              "** Coups 0.0\n"
-              "** Roque 0\n"
-              "-> force\n"
-              "-> e2e4\n"
-              "-> board\n"
-              "-> NEW\n"
-              "** Commande inconnue: NEW\n"
-              "-> quit\n"
-              "** Arr\xC3\xAAt d'Orvanelle\n");
+              FONCTIONS +
+                  "pong 7\n"
+                  "** @== A B C D E F G H ==@\n"
+                  "** |                     |\n"
+                  "** 8   t c f d r f c t   8\n"
+                  "** 7   p p p p p p p p   7\n"
+                  "** 6   . : . : . : . :   6\n"
+                  "** 5   : . : . : . : .   5\n"
+                  "** 4   . : . : P : . :   4\n"
+                  "** 3   : . : . : . : .   3\n"
+                  "** 2   P P P P . P P P   2\n"
+                  "** 1   T C F D R F C T   1\n"
+                  "** |                     |\n"
+                  "** @== A B C D E F G H ==@\n"
+                  "** Trait -1\n"
+                  "** En passant 5\n"
+                  "** Coups 0.0\n"
+                  "** Roque 15\n");
+    EXPECT_EQ(r.journal, DEMARRAGE + "-> xboard\n-> protover 2\n" + FONCTIONS_JOURNAL +
+                             "-> ping 7\n<- pong 7\n-> new\n" + VIGNETTE_VIDE +
+                             "-> force\n-> e2e4\n-> board\n-> NEW\n** Commande inconnue: NEW\n-> quit\n" + ARRET);
 }
-
-// A new temporary directory, removed with everything in it at the end of scope.
-struct dossierTemporaire {
-    std::string chemin;  // empty when the directory could not be made
-
-    // Makes the directory.
-    dossierTemporaire()
-    {
-        char modele[] = "/tmp/orvanelle-transcript-XXXXXX";
-        if (mkdtemp(modele) != nullptr) chemin = modele;
-    }
-    // Removes it, giving back the write permission a test may have taken away.
-    ~dossierTemporaire()
-    {
-        if (chemin.empty()) return;
-        std::error_code ec;
-        std::filesystem::permissions(chemin, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(chemin, ec);
-    }
-    dossierTemporaire(const dossierTemporaire&) = delete;
-    dossierTemporaire& operator=(const dossierTemporaire&) = delete;
-};
 
 // A second run in the same directory empties the first run's log.
 TEST(Transcript, UnDeuxiemeLancementRemplaceLeJournal)
@@ -384,54 +284,6 @@ TEST(Transcript, UnDeuxiemeLancementRemplaceLeJournal)
     EXPECT_EQ(second.journal(), DEMARRAGE + "-> ping 2\n<- pong 2\n-> quit\n" + ARRET);
 }
 
-// What one run of the engine wrote, and how it ended.
-struct execution {
-    std::string sortie;
-    std::string erreurs;
-    int code = -1;  // exit status; -1 when it had to be killed
-};
-
-// Runs the engine with working directory dossier and the whole of entree on
-// stdin; stdout and stderr go into files of a directory of their own. Kills
-// the engine when it has not ended within 30 seconds.
-execution executerDans(const std::string& dossier, const std::string& entree)
-{
-    execution e;
-    dossierTemporaire flux;
-    if (flux.chemin.empty()) return e;
-    const std::string fEntree = flux.chemin + "/entree", fSortie = flux.chemin + "/sortie",
-                      fErreurs = flux.chemin + "/erreurs", binaire = cheminMoteur();
-    std::ofstream(fEntree, std::ios::binary) << entree;
-    pid_t pid = fork();
-    if (pid < 0) return e;
-    if (pid == 0) {
-        int in = open(fEntree.c_str(), O_RDONLY);
-        int out = open(fSortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(fErreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
-        if (chdir(dossier.c_str()) != 0) _exit(126);
-        execl(binaire.c_str(), binaire.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int statut = 0;
-    for (;;) {
-        if (waitpid(pid, &statut, WNOHANG) == pid) {
-            e.code = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
-            break;
-        }
-        if (std::chrono::steady_clock::now() > fin) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &statut, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    e.sortie = lireFichier(fSortie);
-    e.erreurs = lireFichier(fErreurs);
-    return e;
-}
-
 // Returns how many times motif occurs in texte.
 int occurrences(const std::string& texte, const std::string& motif)
 {
@@ -445,11 +297,13 @@ TEST(Transcript, SansJournalLeMoteurRepondTout)
 {
     const std::string entree = "xboard\nprotover 2\nping 3\nnew\nboard\nNEW\nquit\n";
     const std::string attendu = FONCTIONS + "pong 3\n" + VIGNETTE_DEPART;
+    // Each run works in the directory given; its stdout and stderr go into
+    // files elsewhere.
 
     // With a log, for comparison: nothing on stderr.
     dossierTemporaire normal;
     ASSERT_FALSE(normal.chemin.empty());
-    execution avec = executerDans(normal.chemin, entree);
+    const sortieMoteur avec = lancerMoteur(entree, 30s, enFichiers(normal.chemin));
     EXPECT_EQ(avec.code, 0);
     EXPECT_EQ(avec.sortie, attendu);
     EXPECT_EQ(avec.erreurs, "");
@@ -459,7 +313,7 @@ TEST(Transcript, SansJournalLeMoteurRepondTout)
     ASSERT_FALSE(bloque.chemin.empty());
     const std::string leurre = bloque.chemin + "/orvanelle32.log";
     ASSERT_EQ(mkdir(leurre.c_str(), 0700), 0);
-    execution sans = executerDans(bloque.chemin, entree);
+    const sortieMoteur sans = lancerMoteur(entree, 30s, enFichiers(bloque.chemin));
     EXPECT_EQ(sans.code, 0);
     EXPECT_EQ(sans.sortie, attendu);  // no error text among the protocol lines
     EXPECT_EQ(occurrences(sans.erreurs, "\n"), 1) << sans.erreurs;
@@ -471,7 +325,7 @@ TEST(Transcript, SansJournalLeMoteurRepondTout)
         dossierTemporaire fige;
         ASSERT_FALSE(fige.chemin.empty());
         ASSERT_EQ(chmod(fige.chemin.c_str(), 0555), 0);
-        execution r = executerDans(fige.chemin, entree);
+        const sortieMoteur r = lancerMoteur(entree, 30s, enFichiers(fige.chemin));
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.sortie, attendu);
         EXPECT_EQ(occurrences(r.erreurs, "\n"), 1) << r.erreurs;
