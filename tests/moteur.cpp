@@ -255,3 +255,19 @@ sortieMoteur lancerMoteur(const std::vector<ligneRythmee>& lignes, std::chrono::
     const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - horloge::now());
     return finir(s, debut, std::max(reste, std::chrono::milliseconds(0)));
 }
+
+std::string lireTableau(sessionMoteur& s)
+{
+    std::string t = s.attendreLigne("** @== A B C D E F G H ==@", std::chrono::seconds(20));
+    if (t.empty()) return "";
+    t += '\n';
+    for (int i = 1; i < 16; ++i) t += s.attendreLigne("** ", std::chrono::seconds(5)) + '\n';
+    return t;
+}
+
+bool synchroniserSession(sessionMoteur& s, int n)
+{
+    const std::string pong = "pong " + std::to_string(n);
+    s.envoyer("ping " + std::to_string(n));
+    return s.attendreLigne(pong, std::chrono::seconds(30)) == pong;
+}

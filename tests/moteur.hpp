@@ -129,3 +129,13 @@ private:
     bool recolte_ = false;  // the child has been reaped
     int code_ = -1;         // its exit status once reaped, -1 when it was killed
 };
+
+// ---- driving a session line by line
+
+// Reads the next board dump from a session's stdout (skipping the lines
+// before its head) and returns its sixteen lines, line feeds included; empty
+// when none comes.
+std::string lireTableau(sessionMoteur& s);
+
+// Sends "ping n" and waits for its answer; false on timeout.
+bool synchroniserSession(sessionMoteur& s, int n);

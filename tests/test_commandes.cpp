@@ -83,26 +83,6 @@ void verifierFinPropre(const sortieMoteur& r)
     EXPECT_TRUE(finitParArret(r.journal)) << "the stop note is not the last log entry";
 }
 
-// ---- driving a session line by line
-
-// Reads the next board dump from a session's stdout (skipping the lines
-// before its head) and returns its sixteen lines, line feeds included.
-std::string lireTableau(sessionMoteur& s)
-{
-    std::string t = s.attendreLigne(TETE_TABLEAU, 20s);
-    if (t.empty()) return "";
-    t += '\n';
-    for (int i = 1; i < 16; ++i) t += s.attendreLigne("** ", 5s) + '\n';
-    return t;
-}
-
-// Sends "ping n" and waits for its answer; false on timeout.
-bool synchroniserSession(sessionMoteur& s, int n)
-{
-    s.envoyer("ping " + std::to_string(n));
-    return s.attendreLigne("pong " + std::to_string(n), 20s) == "pong " + std::to_string(n);
-}
-
 // ---------------------------------------------------------------- in process
 
 // Each in-process test starts from a fresh game without thinking output and

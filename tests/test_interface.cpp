@@ -19,27 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace aides;
 
-// Mate in one for White (a1a8) and for Black (a8a1).
-constexpr const char* FEN_MAT_BLANC = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
-constexpr const char* FEN_MAT_NOIR = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
-
-// Reads the next board dump of a session (its sixteen lines).
-std::string lireTableau(sessionMoteur& s)
-{
-    std::string t = s.attendreLigne(TETE_TABLEAU, 20s);
-    if (t.empty()) return "";
-    t += '\n';
-    for (int i = 1; i < 16; ++i) t += s.attendreLigne("** ", 5s) + '\n';
-    return t;
-}
-
-// Sends "ping n" and waits for its answer.
-bool synchroniser(sessionMoteur& s, int n)
-{
-    s.envoyer("ping " + std::to_string(n));
-    return s.attendreLigne("pong " + std::to_string(n), 30s) == "pong " + std::to_string(n);
-}
-
 // Sends lines in order.
 void envoyerTout(sessionMoteur& s, const std::vector<std::string>& lignes)
 {
@@ -145,8 +124,7 @@ TEST(Edition, QuitEtFinDEntree)
     for (const char* fin : {"quit\n", ""}) {
         const sortieMoteur r = lancerMoteur(std::string("new\nedit\n#\nKe1\n") + fin);
         EXPECT_EQ(r.code, 0);
-        ASSERT_GE(r.journal.size(), std::string(NOTE_ARRET).size());
-        EXPECT_EQ(r.journal.substr(r.journal.size() - std::string(NOTE_ARRET).size()), NOTE_ARRET);
+        EXPECT_TRUE(finitParArret(r.journal)) << r.journal;
     }
 }
 
@@ -222,7 +200,7 @@ TEST(Reprise, PendantLaRechercheEtAuDepart)
     ASSERT_FALSE(s.attendreLigne("3 ", 30s).empty());
     envoyerTout(s, {"undo", "board"});
     EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
-    ASSERT_TRUE(synchroniser(s, 1));
+    ASSERT_TRUE(synchroniserSession(s, 1));
     quitter(s);
     EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty()) << s.sortie();
 }
@@ -234,7 +212,7 @@ TEST(Reprise, PendantLaRechercheEtAuDepart)
 // is ignored.
 TEST(CoupImmediat, JoueLeCoupDeLaDerniereIteration)
 {
-    for (const char* fen : {FEN_MAT_BLANC, FEN_MAT_NOIR}) {
+    for (const char* fen : {MAT_EN_UN_BLANC, MAT_EN_UN_NOIR}) {
         SCOPED_TRACE(fen);
         sessionMoteur s;
         envoyerTout(s, {"new", "?", "force", std::string("setboard ") + fen, "?", "post", "sd 20", "time 1000000",
@@ -244,8 +222,8 @@ TEST(CoupImmediat, JoueLeCoupDeLaDerniereIteration)
         s.envoyer("?");
         const std::string ligne = s.attendreLigne("move ", 30s);
         const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - avant).count();
-        EXPECT_EQ(ligne, fen == FEN_MAT_BLANC ? "move a1a8" : "move a8a1");
-        EXPECT_EQ(s.attendreLigne("", 10s), fen == FEN_MAT_BLANC ? "1-0 {White mates}" : "0-1 {Black mates}");
+        EXPECT_EQ(ligne, fen == MAT_EN_UN_BLANC ? "move a1a8" : "move a8a1");
+        EXPECT_EQ(s.attendreLigne("", 10s), fen == MAT_EN_UN_BLANC ? "1-0 {White mates}" : "0-1 {Black mates}");
         RecordProperty("secondes", std::to_string(secondes));
         s.envoyer("?");
         quitter(s);
@@ -308,22 +286,22 @@ std::optional<ligneAnalyse> lireAnalyse(const std::string& ligne)
 TEST(Analyse, SuitLaPositionEtNeJoueJamais)
 {
     sessionMoteur s;
-    envoyerTout(s, {"new", "force", std::string("setboard ") + FEN_MAT_BLANC, "post", "analyze"});
+    envoyerTout(s, {"new", "force", std::string("setboard ") + MAT_EN_UN_BLANC, "post", "analyze"});
     ASSERT_FALSE(s.attendreLigne("4 31999 ", 60s).empty()) << s.sortie();
     envoyerTout(s, {".", "bk", "a1a8"});  // the mate is played: nothing is left to analyse
-    ASSERT_TRUE(synchroniser(s, 1));
+    ASSERT_TRUE(synchroniserSession(s, 1));
     envoyerTout(s, {"undo"});
     ASSERT_FALSE(s.attendreLigne("3 31999 ", 60s).empty());
-    envoyerTout(s, {"nopost", std::string("setboard ") + FEN_MAT_NOIR});
-    ASSERT_TRUE(synchroniser(s, 2));
+    envoyerTout(s, {"nopost", std::string("setboard ") + MAT_EN_UN_NOIR});
+    ASSERT_TRUE(synchroniserSession(s, 2));
     const std::size_t apresNopost = s.sortie().size();
     std::this_thread::sleep_for(300ms);
     s.lireDisponible();
     EXPECT_EQ(s.sortie().size(), apresNopost) << "output with nopost: " << s.sortie().substr(apresNopost);
-    envoyerTout(s, {"post", std::string("setboard ") + FEN_MAT_NOIR});
+    envoyerTout(s, {"post", std::string("setboard ") + MAT_EN_UN_NOIR});
     ASSERT_FALSE(s.attendreLigne("2 -31999 ", 60s).empty());
     envoyerTout(s, {"exit", "e2e4"});  // force mode stays: no search for this move
-    ASSERT_TRUE(synchroniser(s, 3));
+    ASSERT_TRUE(synchroniserSession(s, 3));
     const std::size_t apresExit = s.sortie().size();
     std::this_thread::sleep_for(300ms);
     s.lireDisponible();

@@ -33,18 +33,6 @@ constexpr bool TSAN = false;
 constexpr bool TSAN = false;
 #endif
 
-// Mate in one for White (a1a8) and for Black (a8a1).
-constexpr const char* FEN_MAT_BLANC = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
-constexpr const char* FEN_MAT_NOIR = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
-
-// Checks that the log ends with the stop note.
-void verifierNoteArret(const std::string& journal)
-{
-    const std::string note = NOTE_ARRET;
-    ASSERT_GE(journal.size(), note.size()) << journal;
-    EXPECT_EQ(journal.substr(journal.size() - note.size()), note);
-}
-
 // In the child: one process for the user at most, so that no thread can be
 // started. Root is above that limit, so the child first becomes nobody (its
 // working directory opened to everyone for the log).
@@ -74,7 +62,7 @@ TEST(SansFil, LeMoteurJoueQuandMeme)
     EXPECT_TRUE(coupLegal(*apres, premier.substr(5)).has_value()) << premier;
     s.envoyer("d2d4");
     EXPECT_FALSE(s.attendreLigne("move ", 60s).empty());
-    for (const std::string& l : {std::string("force"), std::string("setboard ") + FEN_MAT_BLANC, std::string("post"),
+    for (const std::string& l : {std::string("force"), std::string("setboard ") + MAT_EN_UN_BLANC, std::string("post"),
                                  std::string("analyze")})
         s.envoyer(l);
     ASSERT_FALSE(s.attendreLigne("2 31999 ", 60s).empty()) << s.sortie();
@@ -87,18 +75,17 @@ TEST(SansFil, LeMoteurJoueQuandMeme)
     EXPECT_EQ(s.erreurs(),
               "orvanelle: cannot start the search thread (Resource temporarily unavailable); "
               "searching on the main thread\n");
-    verifierNoteArret(s.journal());
+    EXPECT_TRUE(finitParArret(s.journal())) << s.journal();
 }
 
 // A log whose disk is full: one line on stderr, and play goes on.
 TEST(Journal, DisquePlein)
 {
-    char modele[] = "/tmp/orvanelle-plein-XXXXXX";
-    ASSERT_NE(mkdtemp(modele), nullptr);
-    const std::string dossier = modele;
-    ASSERT_EQ(symlink("/dev/full", (dossier + "/" + NOM_JOURNAL).c_str()), 0);
+    dossierTemporaire dossier;
+    ASSERT_FALSE(dossier.chemin.empty());
+    ASSERT_EQ(symlink("/dev/full", (dossier.chemin + "/" + NOM_JOURNAL).c_str()), 0);
     {
-        sessionMoteur s(dossier);
+        sessionMoteur s(dossier.chemin);
         for (const char* l : {"xboard", "new", "sd 2", "e2e4"}) s.envoyer(l);
         EXPECT_FALSE(s.attendreLigne("move ", 30s).empty());
         s.envoyer("ping 4");
@@ -109,8 +96,6 @@ TEST(Journal, DisquePlein)
                   "orvanelle: cannot write the log file orvanelle32.log (No space left on device); "
                   "the log is incomplete\n");
     }
-    unlink((dossier + "/" + NOM_JOURNAL).c_str());
-    rmdir(dossier.c_str());
 }
 
 // The result line of the engine's mating move comes right after the move,
@@ -123,7 +108,7 @@ TEST(Resultat, SuitLeCoupQuoiQuOnEnvoie)
     const int parties = 100;
     for (int i = 0; i < parties; ++i) {
         const bool blanc = i % 2 == 0;
-        s.envoyer(std::string("setboard ") + (blanc ? FEN_MAT_BLANC : FEN_MAT_NOIR));
+        s.envoyer(std::string("setboard ") + (blanc ? MAT_EN_UN_BLANC : MAT_EN_UN_NOIR));
         s.envoyer("go");
         ASSERT_EQ(s.attendreLigne("move ", 30s), blanc ? "move a1a8" : "move a8a1");
         s.envoyer(i % 4 < 2 ? "ping " + std::to_string(i) : "result 1-0 {Xboard adjudication}");
