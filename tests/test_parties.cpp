@@ -313,6 +313,8 @@ TEST(Parties, FinsDePartiePreparees)
     // The white king can only step between h1 and h2; Black's king walks.
     const std::string navetteNoirs = "k5r1/8/8/8/7p/7P/8/7K b - - 0 1";
     const std::string navetteBlancs = "k5r1/8/8/8/7p/7P/8/7K w - - 0 1";
+    // The same, with a Black pawn that can make a double step.
+    const std::string navettePionNoirs = "k5r1/1p6/8/8/7p/7P/8/7K b - - 0 1";
     // The same, with Black's king-side castling right to lose on the first step.
     const std::string navetteRoque = "4k2r/6r1/8/8/7p/7P/8/7K b k - 0 1";
     const std::string aller = "a8b8", retour = "b8a8";
@@ -328,6 +330,18 @@ TEST(Parties, FinsDePartiePreparees)
          {aller, retour, aller, retour}, 8, REPETITION},
         {"the opponent's move repeats a position a third time", moteurAuTrait(navetteBlancs, 3), navetteBlancs,
          BLANC, {aller, retour, aller, retour}, 9, REPETITION},
+        // The same board after a double step is another position: with the file
+        // left out, the third shuttle would be claimed one round early.
+        {"a double step's file makes the board a new position",
+         {"setboard " + navettePionNoirs, "sd 3", "black"}, navettePionNoirs, BLANC,
+         {"b7b5", aller, retour, aller, retour}, 10, REPETITION},
+        // Black's king goes round a triangle while White's steps to and fro:
+        // each board comes back with the other side to move every six
+        // half-moves, the same position every twelve.
+        {"the side to move makes the board a new position",
+         {"setboard " + navetteNoirs, "sd 3", "black"}, navetteNoirs, BLANC,
+         {"a8b8", "b8b7", "b7a8", "a8b8", "b8b7", "b7a8", "a8b8", "b8b7", "b7a8", "a8b8", "b8b7", "b7a8"}, 24,
+         REPETITION},
         {"a lost castling right makes the board a new position",
          {"setboard " + navetteRoque, "sd 3", "black"}, navetteRoque, BLANC,
          {"e8d8", "d8e8", "e8d8", "d8e8", "e8d8"}, 10, REPETITION},
