@@ -408,6 +408,17 @@ float lireDecimal(const std::string& mot)
 
 bool lireLigne(char* tampon) { return std::fgets(tampon, 128, stdin) != nullptr; }
 
+bool lireLigneEntiere(std::string& ligne)
+{
+    ligne.clear();
+    char tampon[128];
+    while (std::fgets(tampon, sizeof tampon, stdin) != nullptr) {
+        ligne += tampon;
+        if (!ligne.empty() && ligne.back() == '\n') return true;
+    }
+    return !ligne.empty();
+}
+
 // A carriage return before the line feed is dropped first, so that a line
 // from a GUI that ends its lines with CR LF reads as the same line.
 void traiter(const char* texte, int* continuer)
@@ -442,8 +453,9 @@ void traiter(const char* texte, int* continuer)
 }
 
 // At the end of input the engine stops as on "quit". No search outlives the
-// loop. An analysis that had to stop for a line (when it runs on this thread)
-// starts again once the line is handled.
+// loop. An xboard line is read 127 characters at a time, a UCI line whole (a
+// "position" line grows with the game). An analysis that had to stop for a
+// line (when it runs on this thread) starts again once the line is handled.
 void attendre()
 {
     int continuer = 1;
@@ -451,12 +463,14 @@ void attendre()
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     while (continuer) {
         char tampon[128];
-        if (!lireLigne(tampon)) {
+        std::string ligne;
+        const bool lue = entree.uci ? lireLigneEntiere(ligne) : lireLigne(tampon);
+        if (!lue) {
             gardeJeu garde = arreterRecherche();
             quitter(&continuer);
             break;
         }
-        traiter(tampon, &continuer);
+        traiter(entree.uci ? ligne.c_str() : tampon, &continuer);
         if (continuer && analyseAReprendre() && entree.enAnalyse && !entree.enEdition) {
             gardeJeu garde = arreterRecherche();
             demarrerRecherche(std::move(garde), butRecherche::analyser);

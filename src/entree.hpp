@@ -27,6 +27,10 @@ float lireDecimal(const std::string& mot);
 // feed kept; returns false at the end of input or on a read error.
 bool lireLigne(char* tampon);
 
+// Reads one whole line, however long, its line feed kept; returns false at the
+// end of input or on a read error before any character.
+bool lireLigneEntiere(std::string& ligne);
+
 // Handles one received line; "quit" sets *continuer to 0.
 void traiter(const char* texte, int* continuer);
 

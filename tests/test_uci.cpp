@@ -206,6 +206,32 @@ TEST(Uci, UnMeilleurCoupParGo)
     EXPECT_EQ(s.fermer(10s), 0);
 }
 
+// A "position" line is read whole however long it is (it grows with the
+// game), unlike an xboard line, which is read 127 characters at a time.
+TEST(Uci, LongueLignePosition)
+{
+    position p = lireFEN(FEN_DEPART);
+    std::string ligne = "position startpos moves";
+    for (int i = 0; i < 70; ++i) {
+        const std::vector<coup> legaux = coupsLegaux(p);
+        if (legaux.empty()) break;
+        const coup c = legaux[static_cast<std::size_t>(i * 7) % legaux.size()];
+        ligne += ' ';
+        ligne += texteCoup(c);
+        p = *apresCoup(p, texteCoup(c));
+    }
+    ASSERT_GT(ligne.size(), 300u);
+    sessionMoteur s;
+    for (const std::string& l : {std::string("uci"), ligne, std::string("go depth 1")}) s.envoyer(l);
+    const std::vector<std::string> lignes = jusquAuMeilleurCoup(s);
+    ASSERT_FALSE(lignes.empty());
+    EXPECT_TRUE(coupLegal(p, lignes.back().substr(9)).has_value()) << lignes.back();
+    for (const std::string& l : lignes) EXPECT_NE(l.rfind("info string", 0), 0u) << l;
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(10s), 0);
+    EXPECT_NE(s.journal().find("-> " + ligne + "\n"), std::string::npos);
+}
+
 // Hostile "position" lines: an info line at most, the position kept sound,
 // and "go" then still answers with a legal move or "0000".
 TEST(Uci, LignesPositionHostiles)
