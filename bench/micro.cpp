@@ -13,15 +13,15 @@
 
 namespace {
 
-// Storage for the move lists the benchmarks generate outside the search.
-blocCoups blocMesure;
+// The move list of the benchmarks that generate outside the search.
+listeCoups listeMesure;
 
 // Returns the position of a FEN text with its legal moves generated into
-// blocMesure.
+// listeMesure.
 position preparer(const char* fen)
 {
     position p = convFEN(fen);
-    chercherCoups(&p, 0, blocMesure);
+    chercherCoups(&p, 0, listeMesure);
     return p;
 }
 
@@ -29,7 +29,7 @@ position preparer(const char* fen)
 void BM_chercherCoups(benchmark::State& etat, const char* fen)
 {
     const position p = convFEN(fen);
-    blocCoups bloc;
+    listeCoups bloc;
     std::int64_t coups = 0;
     for (auto _ : etat) {
         position copie = p;

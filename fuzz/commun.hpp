@@ -104,7 +104,7 @@ inline void verifierResultat(char r)
 // `enfants` of them, to keep a run short).
 inline void explorer(position p, int enfants)
 {
-    static blocCoups bloc, blocEnfant;
+    static listeCoups bloc, blocEnfant;
     verifierPosition(p);
     chercherCoups(&p, 0, bloc);
     verifierCoups(p);

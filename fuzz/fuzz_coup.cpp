@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     if (taille == 0) return 0;
     enCours.courante = convFEN(POSITIONS[donnees[0] % NB_POSITIONS]);
     position& p = enCours.courante;
-    chercherCoups(&p, 0, blocCourant);
+    static listeCoups coups;  // the moves of p, which the words are checked against
+    chercherCoups(&p, 0, coups);
 
     const std::string reste(reinterpret_cast<const char*>(donnees) + 1, taille - 1);
     int lus = 0;
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         if (c.xDep == 0 || c.yDep == 0 || c.xArr == 0 || c.yArr == 0 || c.nature == HORS) continue;
         p = entrerCoup(p, c);
         verifierPosition(p);
-        chercherCoups(&p, 0, blocCourant);
+        chercherCoups(&p, 0, coups);
         verifierCoups(p);
         verifierResultat(resultat(p));
     }

@@ -268,7 +268,11 @@ void traiter(const char* texte, int* continuer)
         afficherPosition(enCours.courante, 1);
     } else if (mot == "moves") {
         std::lock_guard<std::mutex> garde(verrouPartie);
-        if (positionPrete) chercherCoups(&enCours.courante, 1, blocCourant);
+        if (positionPrete) {
+            position p = enCours.courante;  // the list lives only as long as the listing
+            listeCoups coups;
+            chercherCoups(&p, 1, coups);
+        }
     } else if (!entrerCoupAdversaire(mot)) {
         journal("** Commande inconnue: ", mot.c_str(), "\n", 1);
     }

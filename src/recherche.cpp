@@ -25,7 +25,6 @@
 
 variante mvprov{};
 int prof_max = 0;
-blocCoups blocCourant;
 
 namespace {
 
@@ -92,13 +91,14 @@ std::string ligneFinDePartie(const position& p)
 
 // ---------------------------------------------------------------- generation
 
-// Generates the legal moves of p into bloc, in board order a1, a2 .. h8, and
-// points p->possibles at them; prints them when affiche is not 0.
-void chercherCoups(position* p, int affiche, blocCoups& bloc)
+// Generates the legal moves of p into liste, in board order a1, a2 .. h8,
+// and points p->possibles at them; prints them when affiche is not 0.
+void chercherCoups(position* p, int affiche, listeCoups& liste)
 {
-    p->possibles = bloc.coups;
+    p->possibles = liste.coups;
     p->nbPossibles = 0;
     genererTout(p);
+    liste.nb = p->nbPossibles;
     if (affiche && p->nbPossibles > 0) {
         std::string texte;
         for (int i = 0; i < p->nbPossibles; ++i) {
@@ -118,7 +118,7 @@ void chercherCoups(position* p, int affiche, blocCoups& bloc)
 std::uint64_t compterFeuilles(const position& p, int profondeur)
 {
     if (profondeur <= 0) return 1;
-    blocCoups bloc;
+    listeCoups bloc;
     position copie = p;
     chercherCoups(&copie, 0, bloc);
     if (profondeur == 1) return static_cast<std::uint64_t>(copie.nbPossibles);
@@ -217,7 +217,7 @@ void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t a
         return;
     }
 
-    blocCoups bloc;
+    listeCoups bloc;
     position copie = p;
     chercherCoups(&copie, 0, bloc);
     const char fin = resultat(copie);
@@ -397,7 +397,7 @@ void rechercher(position* p)
             enRecherche = 0;  // no side to move: nothing to play
             return;
         }
-        blocCoups bloc;
+        listeCoups bloc;
         position essai = racine;
         chercherCoups(&essai, 0, bloc);
         fin = ligneFinDePartie(essai);
@@ -442,8 +442,10 @@ void rechercher(position* p)
     noterPosition(*p);
     afficherPosition(*p, 0);
     envoi("move " + texteCoup(c));
-    chercherCoups(p, 0, blocCourant);
-    fin = ligneFinDePartie(*p);
+    position apres = *p;
+    listeCoups coups;
+    chercherCoups(&apres, 0, coups);
+    fin = ligneFinDePartie(apres);
     if (!fin.empty()) envoi(fin);
     enRecherche = 0;
 }

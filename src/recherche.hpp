@@ -8,9 +8,10 @@
 
 #include "orvanelle.hpp"
 
-// Generates the legal moves of p into bloc, in board order a1, a2 .. h8, and
-// points p->possibles at them; prints them when affiche is not 0.
-void chercherCoups(position* p, int affiche, blocCoups& bloc);
+// Generates the legal moves of p into liste, in board order a1, a2 .. h8,
+// and points p->possibles at them (a view, valid while liste lives); prints
+// them when affiche is not 0.
+void chercherCoups(position* p, int affiche, listeCoups& liste);
 
 // Returns the number of leaves profondeur plies below p (perft), the last
 // ply counted from the length of the legal move list; 1 at depth 0.

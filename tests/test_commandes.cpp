@@ -98,7 +98,7 @@ std::vector<std::string> lignesCommencant(const std::string& texte, const std::s
 // Returns the texts of the legal moves of p, in generation order.
 std::vector<std::string> textesLegaux(position p)
 {
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     std::vector<std::string> r;
     for (int i = 0; i < p.nbPossibles; ++i) r.push_back(texteCoup(p.possibles[i]));
@@ -108,7 +108,7 @@ std::vector<std::string> textesLegaux(position p)
 // Returns the legal move of p written as texte, if there is one.
 std::optional<coup> coupLegal(position p, const std::string& texte)
 {
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     for (int i = 0; i < p.nbPossibles; ++i)
         if (texteCoup(p.possibles[i]) == texte) return p.possibles[i];

@@ -13,7 +13,7 @@ void comparer(const position& p, int profondeur, int& vus)
     ASSERT_EQ(evalStat(p), evalStatBoucle(p));
     ++vus;
     if (profondeur == 0) return;
-    static blocCoups blocs[4];
+    static listeCoups blocs[4];
     position copie = p;
     chercherCoups(&copie, 0, blocs[profondeur - 1]);
     for (int i = 0; i < copie.nbPossibles; ++i) comparer(entrerCoup(copie, copie.possibles[i]), profondeur - 1, vus);

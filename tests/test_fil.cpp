@@ -153,7 +153,7 @@ lecture trier(const std::string& sortie)
 std::vector<std::string> textesLegaux(const char* fen)
 {
     position p = convFEN(fen);
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     std::vector<std::string> textes;
     for (int i = 0; i < p.nbPossibles; ++i) textes.push_back(texteCoup(p.possibles[i]).substr(0, 4));

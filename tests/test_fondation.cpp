@@ -531,7 +531,7 @@ TEST_F(Fondation, ObtenirCoupNeJournaliseRien)
 TEST_F(Fondation, EntrerCoupDoublePas)
 {
     position p = convFEN("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 1");
-    blocCoups bloc;
+    listeCoups bloc;
     p.possibles = bloc.coups;
     p.nbPossibles = 20;
     p.valeur = 42;

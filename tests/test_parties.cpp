@@ -77,7 +77,7 @@ partieSuivie commencer(const position& p) { return partieSuivie{p, {cleDe(p)}}; 
 // Returns the legal moves of p.
 std::vector<coup> coupsLegaux(position p)
 {
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     return std::vector<coup>(p.possibles, p.possibles + p.nbPossibles);
 }

@@ -28,7 +28,7 @@ constexpr const char* DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ
 // heap and has exactly its declared size, so that the address sanitizer sees
 // any write beyond it.
 struct generation {
-    std::unique_ptr<blocCoups> bloc;
+    std::unique_ptr<listeCoups> bloc;
     position p;
 };
 
@@ -70,14 +70,14 @@ position poser(const char* fen, const std::string& joues = "")
 // Generates the legal moves of p into a fresh block.
 generation generer(const position& p)
 {
-    generation g{std::make_unique<blocCoups>(), p};
+    generation g{std::make_unique<listeCoups>(), p};
     chercherCoups(&g.p, 0, *g.bloc);
     return g;
 }
 
 // Returns the generated moves as text, in list order, blank-separated; only
 // those leaving the square `depuis` ("e1") when it is given.
-std::string listeCoups(const generation& g, const char* depuis = nullptr)
+std::string listeTexte(const generation& g, const char* depuis = nullptr)
 {
     std::string s;
     for (int i = 0; i < g.p.nbPossibles; ++i) {
@@ -121,7 +121,7 @@ std::ostream& operator<<(std::ostream& os, const casListe& c) { return os << c.n
 void verifierListe(const casListe& c)
 {
     const generation g = generer(poser(c.fen, c.joues));
-    EXPECT_EQ(listeCoups(g, *c.depuis ? c.depuis : nullptr), c.attendu) << c.nom << ": " << c.fen;
+    EXPECT_EQ(listeTexte(g, *c.depuis ? c.depuis : nullptr), c.attendu) << c.nom << ": " << c.fen;
 }
 
 // ---------------------------------------------------------------- order of the whole list
@@ -130,7 +130,7 @@ TEST(Generation, DepartVingtCoupsDansLOrdreDesCases)
 {
     const generation g = generer(convFEN(DEPART));
     EXPECT_EQ(g.p.nbPossibles, 20);
-    EXPECT_EQ(listeCoups(g),
+    EXPECT_EQ(listeTexte(g),
               "a2a3 a2a4:-1 b1c3 b1a3 b2b3 b2b4:-1 c2c3 c2c4:-1 d2d3 d2d4:-1 e2e3 e2e4:-1 "
               "f2f3 f2f4:-1 g1h3 g1f3 g2g3 g2g4:-1 h2h3 h2h4:-1");
     EXPECT_EQ(resultat(g.p), '*');
@@ -141,7 +141,7 @@ TEST(Generation, NoirApresE4RangSeptAvantRangHuit)
     const generation g = generer(poser(DEPART, "e2e4:-1"));
     EXPECT_EQ(g.p.trait, NOIR);
     EXPECT_EQ(g.p.enPassant, 5);
-    EXPECT_EQ(listeCoups(g),
+    EXPECT_EQ(listeTexte(g),
               "a7a6 a7a5:-1 b7b6 b7b5:-1 b8c6 b8a6 c7c6 c7c5:-1 d7d6 d7d5:-1 e7e6 e7e5:-1 "
               "f7f6 f7f5:-1 g7g6 g7g5:-1 g8h6 g8f6 h7h6 h7h5:-1");
 }
@@ -149,7 +149,7 @@ TEST(Generation, NoirApresE4RangSeptAvantRangHuit)
 // Generating twice into the same block starts the list over.
 TEST(Generation, UnBlocReutiliseRepartDeZero)
 {
-    auto bloc = std::make_unique<blocCoups>();
+    auto bloc = std::make_unique<listeCoups>();
     position p = convFEN(DEPART);
     chercherCoups(&p, 0, *bloc);
     chercherCoups(&p, 0, *bloc);
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A rejected candidate leaves the list as it was; an accepted one adds one.
 TEST(Filtre, CandidatRefuseNeChangeRien)
 {
-    auto bloc = std::make_unique<blocCoups>();
+    auto bloc = std::make_unique<listeCoups>();
     position p = convFEN("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
     p.possibles = bloc->coups;
     p.nbPossibles = 0;
@@ -555,14 +555,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SansRoi, TousLesCoupsSontLegaux)
 {
     const generation fou = generer(convFEN("4r2k/8/8/8/8/8/4B3/8 w - - 0 1"));
-    EXPECT_EQ(listeCoups(fou), "e2f3 e2g4 e2h5 e2f1 e2d1 e2d3 e2c4 e2b5 e2a6");
+    EXPECT_EQ(listeTexte(fou), "e2f3 e2g4 e2h5 e2f1 e2d1 e2d3 e2c4 e2b5 e2a6");
     EXPECT_EQ(resultat(fou.p), '*');
 
     const generation tour = generer(convFEN("8/8/8/8/8/8/8/R6k w - - 0 1"));
-    EXPECT_EQ(listeCoups(tour), "a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 a1a8 a1b1 a1c1 a1d1 a1e1 a1f1 a1g1 a1h1");
+    EXPECT_EQ(listeTexte(tour), "a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 a1a8 a1b1 a1c1 a1d1 a1e1 a1f1 a1g1 a1h1");
 
     const generation noir = generer(convFEN("8/8/8/8/8/8/7p/K7 b - - 0 1"));
-    EXPECT_EQ(listeCoups(noir), "h2h1:2 h2h1:3 h2h1:4 h2h1:5");
+    EXPECT_EQ(listeTexte(noir), "h2h1:2 h2h1:3 h2h1:4 h2h1:5");
 
     EXPECT_EQ(verifierCoup(convFEN("4r2k/8/8/8/8/8/4B3/8 w - - 0 1"), lireCoup("e2d3")), 1);
 }
