@@ -24,6 +24,8 @@
 #include "regles.hpp"
 
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <cassert>
 #include <type_traits>
 #if defined(__SSE2__)
@@ -32,6 +34,13 @@
 
 #include "liste.hpp"
 #include "partie.hpp"
+
+// Asks the compiler to inline every call inside a function, where it can.
+#if defined(__GNUC__) && defined(NDEBUG)
+#define ORVANELLE_APLATIR [[gnu::flatten]]
+#else
+#define ORVANELLE_APLATIR
+#endif
 
 namespace {
 
@@ -55,12 +64,17 @@ struct tablesRegles {
     masque voisins[64];      // squares a king steps to
     std::int8_t cav[64][8];  // cells a knight jumps to, in jump order
     std::int8_t nbCav[64];
+    std::uint32_t champs[100];  // file and rank of a cell as the first two fields of a move hold them
 };
 
 constexpr tablesRegles construireTables()
 {
     tablesRegles t{};
-    for (int i = 0; i < 100; ++i) t.bit[i] = -1;
+    for (int i = 0; i < 100; ++i) {
+        t.bit[i] = -1;
+        const std::uint32_t x = static_cast<std::uint32_t>(i / 10), y = static_cast<std::uint32_t>(i % 10);
+        t.champs[i] = std::endian::native == std::endian::little ? x | y << 16 : x << 16 | y;
+    }
     auto dedans = [](int x, int y) { return x >= 1 && x <= 8 && y >= 1 && y <= 8; };
     for (int x = 1; x <= 8; ++x)
         for (int y = 1; y <= 8; ++y) {
@@ -260,18 +274,24 @@ inline coup faireCoup(int dep, int arr, int nature)
                 static_cast<std::int16_t>(nature)};
 }
 
+static_assert(offsetof(coup, yDep) == offsetof(coup, xDep) + 2 && offsetof(coup, xArr) == offsetof(coup, xDep) + 4 &&
+              offsetof(coup, yArr) == offsetof(coup, xDep) + 6 && sizeof(coup) == 10,
+              "a move is five 16-bit fields in a row");
+
 // Appends a move; a full block takes no more.
 inline void pousser(generation& g, int dep, int arr, int nature)
 {
     assert(g.fin < g.limite);
     if (g.fin == g.limite) return;
-    // field by field: the compiler copies a 10-byte record badly
-    coup& c = *g.fin++;
-    c.xDep = static_cast<std::int16_t>(dep / 10);
-    c.yDep = static_cast<std::int16_t>(dep % 10);
-    c.xArr = static_cast<std::int16_t>(arr / 10);
-    c.yArr = static_cast<std::int16_t>(arr % 10);
-    c.nature = static_cast<std::int16_t>(nature);
+    // one 8-byte store of the four squares' fields and the kind: the compiler
+    // copies a 10-byte record field by field
+    char* c = reinterpret_cast<char*>(g.fin++);
+    const std::uint64_t depart = T.champs[dep], arrivee = T.champs[arr];
+    const std::uint64_t cases =
+        std::endian::native == std::endian::little ? depart | arrivee << 32 : depart << 32 | arrivee;
+    const std::int16_t n = static_cast<std::int16_t>(nature);
+    std::memcpy(c + offsetof(coup, xDep), &cases, sizeof cases);
+    std::memcpy(c + offsetof(coup, nature), &n, sizeof n);
 }
 
 // The literal verdict on a candidate, for the road that uses it and for the
@@ -360,7 +380,8 @@ inline bool preparer(generation& g, position* p, bool rapidePermis)
     g.limite = p->possibles + CAPACITE_COUPS;
     if (!rapidePermis || (g.t != BLANC && g.t != NOIR)) return false;
     g.m = lireMasques(g.b, g.t);
-    if (!std::has_single_bit(g.m.roiSien)) return false;
+    // exactly one king (std::has_single_bit would call a library popcount)
+    if (g.m.roiSien == 0 || (g.m.roiSien & (g.m.roiSien - 1)) != 0) return false;
     analyser(g);
     return true;
 }
@@ -452,11 +473,11 @@ inline void offrirPromotions(generation& g, int dep, int arr, masque autorise)
 // promotions each. En passant only onto an empty square behind an enemy
 // pawn that can just have made its double step (its start square empty).
 template <mode M>
-inline void genererPion(generation& g, int x, int y, masque autorise)
+inline void genererPion(generation& g, int s, masque autorise)
 {
     const std::int16_t* b = g.b;
     const int t = g.t;
-    const int s = indice(x, y);
+    const int x = s / 10, y = s % 10;
     const int avance = ((2 * y - 9) * t + 5) / 2;
     const int devant = s + t;
     if (avance != 5) {
@@ -480,9 +501,8 @@ inline void genererPion(generation& g, int x, int y, masque autorise)
 
 // The knight's jumps 0 to 7 that land on the board, empty or enemy.
 template <mode M>
-inline void genererCav(generation& g, int x, int y, masque autorise)
+inline void genererCav(generation& g, int s, masque autorise)
 {
-    const int s = indice(x, y);
     const int bs = T.bit[s];
     for (int i = 0; i < T.nbCav[bs]; ++i) {
         const int c = T.cav[bs][i];
@@ -493,10 +513,9 @@ inline void genererCav(generation& g, int x, int y, masque autorise)
 // A slider's moves along directions premiere, premiere + pas .. derniere: each
 // ray from the nearest square out, its capture last.
 template <mode M>
-inline void genererFtd(generation& g, int x, int y, int premiere, int derniere, int pas, masque autorise)
+inline void genererFtd(generation& g, int s, int premiere, int derniere, int pas, masque autorise)
 {
     const std::int16_t* b = g.b;
-    const int s = indice(x, y);
     for (int d = premiere; d <= derniere; d += pas) {
         const int saut = pasRayon(d);
         int c = s + saut;
@@ -514,17 +533,16 @@ inline void genererFtd(generation& g, int x, int y, int premiere, int derniere, 
 // stands on nor crosses an attacked square (its target is judged as any
 // move is).
 template <mode M>
-inline void genererRoi(generation& g, int x, int y)
+inline void genererRoi(generation& g, int s)
 {
     const std::int16_t* b = g.b;
     const int t = g.t;
-    const int s = indice(x, y);
     for (int d = 0; d < 8; ++d) {
         const int c = s + pasRayon(d);
         if (accessible(g, c)) offrirPasDuRoi<M>(g, s, c);
     }
     const int base = (-7 * t + 9) / 2;
-    if (x != 5 || y != base) return;
+    if (s != indice(5, base)) return;
     const int roque = g.p->roque;
     const int bitPetit = t == BLANC ? ROQUE_PETIT_BLANC : ROQUE_PETIT_NOIR;
     const int bitGrand = t == BLANC ? ROQUE_GRAND_BLANC : ROQUE_GRAND_NOIR;
@@ -559,45 +577,44 @@ inline void genererRoi(generation& g, int x, int y)
 }
 
 // Generates the moves of the piece of code piece (as the side to move sees
-// it) on (x, y) under mode M.
+// it) on cell s under mode M.
 template <mode M>
-inline void genererPiece(generation& g, int piece, int x, int y, masque autorise)
+inline void genererPiece(generation& g, int piece, int s, masque autorise)
 {
     // tests rather than a jump table: pawns come most often
     if (piece == PION)
-        genererPion<M>(g, x, y, autorise);
+        genererPion<M>(g, s, autorise);
     else if (piece == CAVALIER)
-        genererCav<M>(g, x, y, autorise);
+        genererCav<M>(g, s, autorise);
     else if (piece == FOU)
-        genererFtd<M>(g, x, y, 1, 7, 2, autorise);
+        genererFtd<M>(g, s, 1, 7, 2, autorise);
     else if (piece == TOUR)
-        genererFtd<M>(g, x, y, 0, 6, 2, autorise);
+        genererFtd<M>(g, s, 0, 6, 2, autorise);
     else if (piece == DAME)
-        genererFtd<M>(g, x, y, 0, 7, 1, autorise);
+        genererFtd<M>(g, s, 0, 7, 1, autorise);
     else if (piece == ROI)
-        genererRoi<M>(g, x, y);
+        genererRoi<M>(g, s);
 }
 
-// Generates the moves of the piece on (x, y) on the road the generation
+// Generates the moves of the piece on cell s on the road the generation
 // takes: the fast road picks the mode from the piece's pin and the check.
-inline void genererCase(generation& g, bool rapide, int x, int y)
+inline void genererCase(generation& g, bool rapide, int s)
 {
-    const int s = indice(x, y);
     const int piece = g.b[s] * g.t;
     if (!rapide) {
-        genererPiece<LITTERAL>(g, piece, x, y, TOUT);
+        genererPiece<LITTERAL>(g, piece, s, TOUT);
         return;
     }
     if (piece == ROI) {
-        genererRoi<LIBRE>(g, x, y);
+        genererRoi<LIBRE>(g, s);
         return;
     }
     masque autorise = g.cibles;
     if (g.clouees & bitDe(s)) autorise &= g.lignes[T.bit[s]];
     if (autorise == TOUT)
-        genererPiece<LIBRE>(g, piece, x, y, autorise);
+        genererPiece<LIBRE>(g, piece, s, autorise);
     else
-        genererPiece<RESTREINT>(g, piece, x, y, autorise);
+        genererPiece<RESTREINT>(g, piece, s, autorise);
 }
 
 // Appends to p's list the moves of the piece on (x, y), on p's road, by
@@ -622,19 +639,20 @@ void genererUnePiece(position* p, int x, int y, F genere)
 }
 
 // Generates the whole list, on the fast road when permitted and possible.
-void genererListe(position* p, bool rapidePermis)
+// Everything it calls is inlined into it, so that the generation's state
+// stays in registers.
+ORVANELLE_APLATIR void genererListe(position* p, bool rapidePermis)
 {
     generation g;
     const bool rapide = preparer(g, p, rapidePermis);
     if (rapide) {
         // the pieces of the side to move in board order
         for (masque m = g.m.siens; m != 0; m &= m - 1) {
-            const int c = T.cellule[std::countr_zero(m)];
-            genererCase(g, true, c / 10, c % 10);
+            genererCase(g, true, T.cellule[std::countr_zero(m)]);
         }
     } else {
         for (int x = 1; x <= 8; ++x)
-            for (int y = 1; y <= 8; ++y) genererCase(g, false, x, y);
+            for (int y = 1; y <= 8; ++y) genererCase(g, false, indice(x, y));
     }
     conclure(g);
 }
@@ -670,24 +688,24 @@ void ajouterCoupPossible(position* p, coup c)
 // Each gives the moves genererTout gives for the piece on that square.
 void coupsPion(position* p, int x, int y)
 {
-    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererPion<decltype(m)::value>(g, x, y, a); });
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererPion<decltype(m)::value>(g, indice(x, y), a); });
 }
 
 void coupsCav(position* p, int x, int y)
 {
-    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererCav<decltype(m)::value>(g, x, y, a); });
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererCav<decltype(m)::value>(g, indice(x, y), a); });
 }
 
 void coupsFtd(position* p, int x, int y, int premiere, int derniere, int pas)
 {
     genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) {
-        genererFtd<decltype(m)::value>(g, x, y, premiere, derniere, pas, a);
+        genererFtd<decltype(m)::value>(g, indice(x, y), premiere, derniere, pas, a);
     });
 }
 
 void coupsRoi(position* p, int x, int y)
 {
-    genererUnePiece(p, x, y, [&](generation& g, auto m, masque) { genererRoi<decltype(m)::value>(g, x, y); });
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque) { genererRoi<decltype(m)::value>(g, indice(x, y)); });
 }
 
 void genererTout(position* p) { genererListe(p, true); }
