@@ -51,6 +51,10 @@ constexpr std::int16_t SCORE_MAT = 32000;
 // Longest line of play the search can hold, hence its deepest iteration.
 constexpr int LONGUEUR_LIGNE = 20;
 
+// Largest static score: a mate found at most LONGUEUR_LIGNE plies deep scores
+// more, so the scores of material never meet those of a finished game.
+constexpr std::int16_t SCORE_STATIQUE_MAX = SCORE_MAT - LONGUEUR_LIGNE - 1;
+
 // Room in one block of generated moves. No arrangement of pieces can have more
 // entries: each of n own pieces reaches at most min(27, 66 - n) squares (a queen
 // reaches 27, no piece lands on one of the n own squares, a king adds two
