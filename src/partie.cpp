@@ -130,6 +130,7 @@ position convFEN(const char* texte)
     p.nbPossibles = 0;
     p.valeur = 0;
     p.alea = 0;
+    assert(positionBienFormee(p));
     return p;
 }
 
