@@ -4,10 +4,13 @@
 // range of the mate scores, so an overloaded set-up still gets a move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "moteur.hpp"
 #include "partie.hpp"
 #include "recherche.hpp"
 #include "regles.hpp"
@@ -120,4 +123,31 @@ TEST(Evaluation, PositionSurchargeeDonneUnCoup)
         }
     }
     verb = 1;
+}
+
+// Through the engine: "setboard" such a position and "go" at depths 1 to 3;
+// a legal move comes each time.
+TEST(Evaluation, LeMoteurJoueDansUnePositionSurchargee)
+{
+    using namespace std::chrono_literals;
+    const char* fen = "kqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqq2/8/8/7K b - - 0 1";
+    position p = convFEN(fen);
+    listeCoups coups;
+    chercherCoups(&p, 0, coups);
+    std::vector<std::string> legaux;
+    for (const coup& c : coups) legaux.push_back(texteCoup(c));
+    sessionMoteur s;
+    s.envoyer("xboard");
+    s.envoyer("new");
+    for (int profondeur = 1; profondeur <= 3; ++profondeur) {
+        s.envoyer("force");
+        s.envoyer(std::string("setboard ") + fen);
+        s.envoyer("sd " + std::to_string(profondeur));
+        s.envoyer("go");
+        const std::string ligne = s.attendreLigne("move ", 60s);
+        ASSERT_FALSE(ligne.empty()) << "no move at depth " << profondeur << "\n" << s.sortie();
+        EXPECT_NE(std::find(legaux.begin(), legaux.end(), ligne.substr(5)), legaux.end()) << ligne;
+    }
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
 }
