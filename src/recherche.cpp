@@ -230,21 +230,23 @@ struct feuille {
 };
 inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAlea()}; }
 
-// One node of the search, its line written into sortie (see alphabeta). The
-// node generates into its own position p, passed by value so that the
-// parent's entrerCoup builds it in place. Each node keeps two child lines and
-// fills the one that is not the best so far, so a child's line is copied
-// once, when the node returns it.
-void chercherNoeud(position p, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
+// One node of the search, its line written into sortie (see alphabeta); somme
+// is p's material, carried down from the root move by move. The node
+// generates into its own position p, passed by value so that the parent's
+// entrerCoup builds it in place. Each node keeps two child lines and fills
+// the one that is not the best so far, so a child's line is copied once,
+// when the node returns it.
+void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
                    variante& sortie)
 {
+    assert(somme == materiel(p));
     sortie.longueur = 0;
     if (compterNoeud()) {
         sortie.pos = p;
         return;
     }
     if (niveau == profondeur) {
-        const feuille f = noterFeuille(materiel(p));
+        const feuille f = noterFeuille(somme);
         sortie.pos = p;
         sortie.pos.valeur = f.valeur;
         sortie.pos.alea = f.alea;
@@ -294,7 +296,6 @@ void chercherNoeud(position p, int profondeur, int niveau, std::int16_t alpha, s
     if (niveau + 1 == profondeur) {
         // The children are leaves: each is scored from this node's material
         // and the move, and made only when it becomes the best.
-        const int somme = materiel(p);
         for (const coup c : coups) {
             if (compterNoeud()) {
                 sortie.pos = p;
@@ -319,11 +320,12 @@ void chercherNoeud(position p, int profondeur, int niveau, std::int16_t alpha, s
         for (const coup c : coups) {
             const int libre = meilleur == 0 ? 1 : 0;
             variante& v = enfants[libre];
+            const int apres = materielApres(p, somme, c);
             if (blanc)
-                chercherNoeud(entrerCoup(p, c), profondeur, niveau + 1,
+                chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1,
                               alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
             else
-                chercherNoeud(entrerCoup(p, c), profondeur, niveau + 1, alpha,
+                chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, alpha,
                               beta < meilleurNoir ? beta : meilleurNoir, v);
             if (interrompue) {
                 sortie.pos = p;
@@ -360,7 +362,7 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
 {
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
     variante v;
-    chercherNoeud(p, profondeur, niveau, alpha, beta, v);
+    chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, v);
     return v;
 }
 
