@@ -293,9 +293,17 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
         return false;
     };
 
+    // Gives the node's best line: the best child's, its score and tie-break,
+    // with the best move in front.
+    auto rendre = [&] {
+        sortie.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
+        sortie.pos.alea = meilleurAlea;
+        ajouterCoup(&sortie, meilleurCoup);
+    };
+
     if (niveau + 1 == profondeur) {
         // The children are leaves: each is scored from this node's material
-        // and the move, and made only when it becomes the best.
+        // and the move; only the best is made, once, for the line's end.
         for (const coup c : coups) {
             if (compterNoeud()) {
                 sortie.pos = p;
@@ -305,17 +313,13 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
             assert(f.valeur == evalStat(entrerCoup(p, c)));
             if (niveau == 0 && verb.load(std::memory_order_relaxed))
                 ecrireReflexion(profondeur, f.valeur, c, meilleurBlanc, meilleurNoir);
-            const int libre = meilleur == 0 ? 1 : 0;
-            const bool coupure = retenir(f.valeur, f.alea, c, libre);
-            if (meilleur == libre) {  // taken as the best
-                variante& v = enfants[libre];
-                v.pos = entrerCoup(p, c);
-                v.pos.valeur = f.valeur;
-                v.pos.alea = f.alea;
-                v.longueur = 0;
-            }
-            if (coupure) break;
+            if (retenir(f.valeur, f.alea, c, 0)) break;
         }
+        assert(meilleur == 0);
+        sortie.pos = entrerCoup(p, meilleurCoup);
+        sortie.longueur = 0;
+        rendre();
+        return;
     } else {
         for (const coup c : coups) {
             const int libre = meilleur == 0 ? 1 : 0;
@@ -344,9 +348,7 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
         return;
     }
     copierVariante(sortie, enfants[meilleur]);
-    sortie.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
-    sortie.pos.alea = meilleurAlea;
-    ajouterCoup(&sortie, meilleurCoup);
+    rendre();
 }
 
 }  // namespace
