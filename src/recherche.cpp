@@ -116,17 +116,26 @@ void chercherCoups(position* p, int affiche, listeCoups& liste)
 
 // Returns the number of leaves profondeur plies below p (perft), the last
 // ply counted from the length of the legal move list; 1 at depth 0.
+namespace {
+
+// compterFeuilles on a position of its own, which the caller's entrerCoup
+// builds in place and the generation fills.
+std::uint64_t feuillesSous(position p, int profondeur)
+{
+    listeCoups coups;
+    chercherCoups(&p, 0, coups);
+    if (profondeur == 1) return static_cast<std::uint64_t>(coups.nb);
+    std::uint64_t total = 0;
+    for (const coup c : coups) total += feuillesSous(entrerCoup(p, c), profondeur - 1);
+    return total;
+}
+
+}  // namespace
+
 std::uint64_t compterFeuilles(const position& p, int profondeur)
 {
     if (profondeur <= 0) return 1;
-    listeCoups bloc;
-    position copie = p;
-    chercherCoups(&copie, 0, bloc);
-    if (profondeur == 1) return static_cast<std::uint64_t>(copie.nbPossibles);
-    std::uint64_t total = 0;
-    for (int i = 0; i < copie.nbPossibles; ++i)
-        total += compterFeuilles(entrerCoup(copie, copie.possibles[i]), profondeur - 1);
-    return total;
+    return feuillesSous(p, profondeur);
 }
 
 // ---------------------------------------------------------------- evaluation
