@@ -301,13 +301,25 @@ inline bool legalLitteral(const generation& g, int dep, int arr, int nature)
     return verifierCoup(*g.p, faireCoup(dep, arr, nature)) != 0;
 }
 
+// The side to move of a generation: C when the caller fixed it at compile
+// time (1 or -1, the fast road's two copies), else the position's (C 0).
+template <int C>
+inline int trait(const generation& g)
+{
+    if constexpr (C == 0)
+        return g.t;
+    else
+        return C;
+}
+
 // True when a piece of the side not to move attacks cell s, on the board as
 // it stands: only the rays on which such a slider stands are walked.
+template <int C>
 inline bool menace(const generation& g, int s)
 {
     const int bs = T.bit[s];
     if ((T.sauts[bs] & g.m.cavaliers) | (T.voisins[bs] & g.m.rois)) return true;
-    const int e = -g.t;
+    const int e = -trait<C>(g);
     const std::int16_t* b = g.b;
     if (b[s + 10 - e] == e * PION || b[s - 10 - e] == e * PION) return true;
     auto rayons = [&](int premiere, masque sliders, std::int16_t tueur) {
@@ -407,7 +419,7 @@ inline void offrir(generation& g, int dep, int arr, int nature, masque autorise)
 
 // Offers a king step: on the fast road, the target must not be attacked
 // once the king has left its cell.
-template <mode M>
+template <int C, mode M>
 inline void offrirPasDuRoi(generation& g, int dep, int arr)
 {
     bool garde;
@@ -416,7 +428,7 @@ inline void offrirPasDuRoi(generation& g, int dep, int arr)
     } else {
         const std::int16_t roi = g.b[dep];
         g.b[dep] = VIDE;
-        garde = !menace(g, arr);
+        garde = !menace<C>(g, arr);
         g.b[dep] = roi;
         assert(garde == legalLitteral(g, dep, arr, ORDINAIRE));
     }
@@ -426,7 +438,7 @@ inline void offrirPasDuRoi(generation& g, int dep, int arr)
 // Offers an en-passant capture onto cell arr, the pawn taken standing on
 // cell pris: on the fast road, with the three cells set as after the capture
 // and the king's attack test run there.
-template <mode M>
+template <int C, mode M>
 inline void offrirEnPassant(generation& g, int dep, int arr, int pris)
 {
     bool garde;
@@ -438,7 +450,7 @@ inline void offrirEnPassant(generation& g, int dep, int arr, int pris)
         b[dep] = VIDE;
         b[arr] = pion;
         b[pris] = VIDE;
-        garde = !menace(g, g.roi);
+        garde = !menace<C>(g, g.roi);
         b[dep] = pion;
         b[arr] = VIDE;
         b[pris] = autre;
@@ -448,16 +460,18 @@ inline void offrirEnPassant(generation& g, int dep, int arr, int pris)
 }
 
 // True when a target cell holds a piece of the other side.
+template <int C>
 inline bool prenable(const generation& g, int c)
 {
-    const int v = g.b[c] * g.t;
+    const int v = g.b[c] * trait<C>(g);
     return v >= -ROI && v <= -PION;
 }
 
 // True when a target cell is empty or holds a piece of the other side.
+template <int C>
 inline bool accessible(const generation& g, int c)
 {
-    const int v = g.b[c] * g.t;
+    const int v = g.b[c] * trait<C>(g);
     return v >= -ROI && v <= VIDE;
 }
 
@@ -472,47 +486,47 @@ inline void offrirPromotions(generation& g, int dep, int arr, masque autorise)
 // step, en passant; on the rank before promotion, the three targets as four
 // promotions each. En passant only onto an empty square behind an enemy
 // pawn that can just have made its double step (its start square empty).
-template <mode M>
+template <int C, mode M>
 inline void genererPion(generation& g, int s, masque autorise)
 {
     const std::int16_t* b = g.b;
-    const int t = g.t;
+    const int t = trait<C>(g);
     const int x = s / 10, y = s % 10;
     const int avance = ((2 * y - 9) * t + 5) / 2;
     const int devant = s + t;
     if (avance != 5) {
         if (b[devant] == VIDE) offrir<M>(g, s, devant, ORDINAIRE, autorise);
-        if (prenable(g, devant - 10)) offrir<M>(g, s, devant - 10, ORDINAIRE, autorise);
-        if (prenable(g, devant + 10)) offrir<M>(g, s, devant + 10, ORDINAIRE, autorise);
+        if (prenable<C>(g, devant - 10)) offrir<M>(g, s, devant - 10, ORDINAIRE, autorise);
+        if (prenable<C>(g, devant + 10)) offrir<M>(g, s, devant + 10, ORDINAIRE, autorise);
         if (avance == 0 && b[devant] == VIDE && b[devant + t] == VIDE)
             offrir<M>(g, s, devant + t, DOUBLE_PAS, autorise);
         const int ep = g.p->enPassant;
         if (avance == 3 && ep != 0 && (ep == x - 1 || ep == x + 1)) {
             const int pris = indice(ep, y);
             if (b[pris] == -t * PION && b[pris + t] == VIDE && b[pris + 2 * t] == VIDE)
-                offrirEnPassant<M>(g, s, pris + t, pris);
+                offrirEnPassant<C, M>(g, s, pris + t, pris);
         }
     } else {
         if (b[devant] == VIDE) offrirPromotions<M>(g, s, devant, autorise);
-        if (prenable(g, devant - 10)) offrirPromotions<M>(g, s, devant - 10, autorise);
-        if (prenable(g, devant + 10)) offrirPromotions<M>(g, s, devant + 10, autorise);
+        if (prenable<C>(g, devant - 10)) offrirPromotions<M>(g, s, devant - 10, autorise);
+        if (prenable<C>(g, devant + 10)) offrirPromotions<M>(g, s, devant + 10, autorise);
     }
 }
 
 // The knight's jumps 0 to 7 that land on the board, empty or enemy.
-template <mode M>
+template <int C, mode M>
 inline void genererCav(generation& g, int s, masque autorise)
 {
     const int bs = T.bit[s];
     for (int i = 0; i < T.nbCav[bs]; ++i) {
         const int c = T.cav[bs][i];
-        if (accessible(g, c)) offrir<M>(g, s, c, ORDINAIRE, autorise);
+        if (accessible<C>(g, c)) offrir<M>(g, s, c, ORDINAIRE, autorise);
     }
 }
 
 // A slider's moves along directions premiere, premiere + pas .. derniere: each
 // ray from the nearest square out, its capture last.
-template <mode M>
+template <int C, mode M>
 inline void genererFtd(generation& g, int s, int premiere, int derniere, int pas, masque autorise)
 {
     const std::int16_t* b = g.b;
@@ -523,7 +537,7 @@ inline void genererFtd(generation& g, int s, int premiere, int derniere, int pas
             offrir<M>(g, s, c, ORDINAIRE, autorise);
             c += saut;
         }
-        if (prenable(g, c)) offrir<M>(g, s, c, ORDINAIRE, autorise);
+        if (prenable<C>(g, c)) offrir<M>(g, s, c, ORDINAIRE, autorise);
     }
 }
 
@@ -532,14 +546,14 @@ inline void genererFtd(generation& g, int s, int premiere, int derniere, int pas
 // rook on its corner, the squares between are empty, and the king neither
 // stands on nor crosses an attacked square (its target is judged as any
 // move is).
-template <mode M>
+template <int C, mode M>
 inline void genererRoi(generation& g, int s)
 {
     const std::int16_t* b = g.b;
-    const int t = g.t;
+    const int t = trait<C>(g);
     for (int d = 0; d < 8; ++d) {
         const int c = s + pasRayon(d);
-        if (accessible(g, c)) offrirPasDuRoi<M>(g, s, c);
+        if (accessible<C>(g, c)) offrirPasDuRoi<C, M>(g, s, c);
     }
     const int base = (-7 * t + 9) / 2;
     if (s != indice(5, base)) return;
@@ -551,7 +565,7 @@ inline void genererRoi(generation& g, int s)
         if constexpr (M == LITTERAL) {
             return attaquee(b, colonne, base, -t) != 0;
         } else {
-            const bool oui = colonne == 5 ? g.echec : menace(g, indice(colonne, base));
+            const bool oui = colonne == 5 ? g.echec : menace<C>(g, indice(colonne, base));
             assert(oui == (attaquee(b, colonne, base, -t) != 0));
             return oui;
         }
@@ -562,7 +576,7 @@ inline void genererRoi(generation& g, int s)
         if constexpr (M == LITTERAL) {
             garde = legalLitteral(g, s, arr, nature);
         } else {
-            garde = !menace(g, arr);
+            garde = !menace<C>(g, arr);
             assert(garde == legalLitteral(g, s, arr, nature));
         }
         if (garde) pousser(g, s, arr, nature);
@@ -578,43 +592,47 @@ inline void genererRoi(generation& g, int s)
 
 // Generates the moves of the piece of code piece (as the side to move sees
 // it) on cell s under mode M.
-template <mode M>
+template <int C, mode M>
 inline void genererPiece(generation& g, int piece, int s, masque autorise)
 {
     // tests rather than a jump table: pawns come most often
     if (piece == PION)
-        genererPion<M>(g, s, autorise);
+        genererPion<C, M>(g, s, autorise);
     else if (piece == CAVALIER)
-        genererCav<M>(g, s, autorise);
+        genererCav<C, M>(g, s, autorise);
     else if (piece == FOU)
-        genererFtd<M>(g, s, 1, 7, 2, autorise);
+        genererFtd<C, M>(g, s, 1, 7, 2, autorise);
     else if (piece == TOUR)
-        genererFtd<M>(g, s, 0, 6, 2, autorise);
+        genererFtd<C, M>(g, s, 0, 6, 2, autorise);
     else if (piece == DAME)
-        genererFtd<M>(g, s, 0, 7, 1, autorise);
+        genererFtd<C, M>(g, s, 0, 7, 1, autorise);
     else if (piece == ROI)
-        genererRoi<M>(g, s);
+        genererRoi<C, M>(g, s);
 }
 
-// Generates the moves of the piece on cell s on the road the generation
-// takes: the fast road picks the mode from the piece's pin and the check.
-inline void genererCase(generation& g, bool rapide, int s)
+// Generates the moves of the piece on cell s on the fast road, side to move
+// C: the mode comes from the piece's pin and the check.
+template <int C>
+inline void genererCase(generation& g, int s)
 {
-    const int piece = g.b[s] * g.t;
-    if (!rapide) {
-        genererPiece<LITTERAL>(g, piece, s, TOUT);
-        return;
-    }
+    const int piece = g.b[s] * C;
     if (piece == ROI) {
-        genererRoi<LIBRE>(g, s);
+        genererRoi<C, LIBRE>(g, s);
         return;
     }
     masque autorise = g.cibles;
     if (g.clouees & bitDe(s)) autorise &= g.lignes[T.bit[s]];
     if (autorise == TOUT)
-        genererPiece<LIBRE>(g, piece, s, autorise);
+        genererPiece<C, LIBRE>(g, piece, s, autorise);
     else
-        genererPiece<RESTREINT>(g, piece, s, autorise);
+        genererPiece<C, RESTREINT>(g, piece, s, autorise);
+}
+
+// The fast road's whole list, side to move C: the pieces in board order.
+template <int C>
+inline void genererRapide(generation& g)
+{
+    for (masque m = g.m.siens; m != 0; m &= m - 1) genererCase<C>(g, T.cellule[std::countr_zero(m)]);
 }
 
 // Appends to p's list the moves of the piece on (x, y), on p's road, by
@@ -645,14 +663,16 @@ ORVANELLE_APLATIR void genererListe(position* p, bool rapidePermis)
 {
     generation g;
     const bool rapide = preparer(g, p, rapidePermis);
-    if (rapide) {
-        // the pieces of the side to move in board order
-        for (masque m = g.m.siens; m != 0; m &= m - 1) {
-            genererCase(g, true, T.cellule[std::countr_zero(m)]);
-        }
+    if (rapide && g.t == BLANC) {
+        genererRapide<BLANC>(g);
+    } else if (rapide) {
+        genererRapide<NOIR>(g);
     } else {
         for (int x = 1; x <= 8; ++x)
-            for (int y = 1; y <= 8; ++y) genererCase(g, false, indice(x, y));
+            for (int y = 1; y <= 8; ++y) {
+                const int s = indice(x, y);
+                genererPiece<0, LITTERAL>(g, g.b[s] * g.t, s, TOUT);
+            }
     }
     conclure(g);
 }
@@ -688,24 +708,24 @@ void ajouterCoupPossible(position* p, coup c)
 // Each gives the moves genererTout gives for the piece on that square.
 void coupsPion(position* p, int x, int y)
 {
-    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererPion<decltype(m)::value>(g, indice(x, y), a); });
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererPion<0, decltype(m)::value>(g, indice(x, y), a); });
 }
 
 void coupsCav(position* p, int x, int y)
 {
-    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererCav<decltype(m)::value>(g, indice(x, y), a); });
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererCav<0, decltype(m)::value>(g, indice(x, y), a); });
 }
 
 void coupsFtd(position* p, int x, int y, int premiere, int derniere, int pas)
 {
     genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) {
-        genererFtd<decltype(m)::value>(g, indice(x, y), premiere, derniere, pas, a);
+        genererFtd<0, decltype(m)::value>(g, indice(x, y), premiere, derniere, pas, a);
     });
 }
 
 void coupsRoi(position* p, int x, int y)
 {
-    genererUnePiece(p, x, y, [&](generation& g, auto m, masque) { genererRoi<decltype(m)::value>(g, indice(x, y)); });
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque) { genererRoi<0, decltype(m)::value>(g, indice(x, y)); });
 }
 
 void genererTout(position* p) { genererListe(p, true); }
