@@ -610,10 +610,10 @@ inline void genererPiece(generation& g, int piece, int s, masque autorise)
         genererRoi<C, M>(g, s);
 }
 
-// Generates the moves of the piece on cell s on the fast road, side to move
-// C: the mode comes from the piece's pin and the check.
+// Generates the moves of the piece on cell s (mask bit bit) on the fast
+// road, side to move C: the mode comes from the piece's pin and the check.
 template <int C>
-inline void genererCase(generation& g, int s)
+inline void genererCase(generation& g, int s, int bit)
 {
     const int piece = g.b[s] * C;
     if (piece == ROI) {
@@ -621,7 +621,7 @@ inline void genererCase(generation& g, int s)
         return;
     }
     masque autorise = g.cibles;
-    if (g.clouees & bitDe(s)) autorise &= g.lignes[T.bit[s]];
+    if ((g.clouees >> bit) & 1) autorise &= g.lignes[bit];
     if (autorise == TOUT)
         genererPiece<C, LIBRE>(g, piece, s, autorise);
     else
@@ -632,7 +632,10 @@ inline void genererCase(generation& g, int s)
 template <int C>
 inline void genererRapide(generation& g)
 {
-    for (masque m = g.m.siens; m != 0; m &= m - 1) genererCase<C>(g, T.cellule[std::countr_zero(m)]);
+    for (masque m = g.m.siens; m != 0; m &= m - 1) {
+        const int bit = std::countr_zero(m);
+        genererCase<C>(g, T.cellule[bit], bit);
+    }
 }
 
 // Appends to p's list the moves of the piece on (x, y), on p's road, by
