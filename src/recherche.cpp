@@ -92,8 +92,7 @@ std::string ligneFinDePartie(const position& p)
 
 // ---------------------------------------------------------------- generation
 
-// Generates the legal moves of p into liste, in board order a1, a2 .. h8,
-// and points p->possibles at them; prints them when affiche is not 0.
+// The printed form is sixteen moves a line, each followed by a space.
 void chercherCoups(position* p, int affiche, listeCoups& liste)
 {
     p->possibles = liste.coups;
@@ -114,8 +113,6 @@ void chercherCoups(position* p, int affiche, listeCoups& liste)
     }
 }
 
-// Returns the number of leaves profondeur plies below p (perft), the last
-// ply counted from the length of the legal move list; 1 at depth 0.
 namespace {
 
 // compterFeuilles on a position of its own, which the caller's entrerCoup

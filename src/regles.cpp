@@ -682,8 +682,6 @@ ORVANELLE_APLATIR void genererListe(position* p, bool rapidePermis)
 
 }  // namespace
 
-// Returns the first square, in the order a1, a2 .. a8, b1 .. h8, that holds
-// the given piece code; {0, 0} when there is none.
 caseEchiquier trouverPiece(const position& p, std::int16_t piece)
 {
     int i = chercherCellule(p, piece);
@@ -708,7 +706,7 @@ void ajouterCoupPossible(position* p, coup c)
     p->possibles[p->nbPossibles++] = c;
 }
 
-// Each gives the moves genererTout gives for the piece on that square.
+// Each runs its piece's generator on the road the whole position takes.
 void coupsPion(position* p, int x, int y)
 {
     genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererPion<0, decltype(m)::value>(g, indice(x, y), a); });
