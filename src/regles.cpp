@@ -62,6 +62,8 @@ struct tablesRegles {
     masque droites[64];      // the file and the rank
     masque sauts[64];        // squares a knight jumps to
     masque voisins[64];      // squares a king steps to
+    masque voisinsDiag[64];  // the diagonal ones among them
+    masque voisinsDroits[64];  // those along the file and the rank
     std::int8_t cav[64][8];  // cells a knight jumps to, in jump order
     std::int8_t nbCav[64];
     std::uint32_t champs[100];  // file and rank of a cell as the first two fields of a move hold them
@@ -91,8 +93,11 @@ constexpr tablesRegles construireTables()
                     m |= masque{1} << ((x + k * depHor[d] - 1) * 8 + (y + k * depVer[d] - 1));
                 t.rayon[b][d] = m;
                 (d % 2 ? t.diagonales[b] : t.droites[b]) |= m;
-                if (dedans(x + depHor[d], y + depVer[d]))
-                    t.voisins[b] |= masque{1} << ((x + depHor[d] - 1) * 8 + (y + depVer[d] - 1));
+                if (dedans(x + depHor[d], y + depVer[d])) {
+                    const masque v = masque{1} << ((x + depHor[d] - 1) * 8 + (y + depVer[d] - 1));
+                    t.voisins[b] |= v;
+                    (d % 2 ? t.voisinsDiag[b] : t.voisinsDroits[b]) |= v;
+                }
                 const int cx = x + cavHor[d], cy = y + cavVer[d];
                 if (dedans(cx, cy)) {
                     t.sauts[b] |= masque{1} << ((cx - 1) * 8 + (cy - 1));
@@ -518,6 +523,7 @@ template <int C, mode M>
 inline void genererCav(generation& g, int s, masque autorise)
 {
     const int bs = T.bit[s];
+    if (M != LITTERAL && !(T.sauts[bs] & ~g.m.siens)) return;  // every jump lands on an own piece
     for (int i = 0; i < T.nbCav[bs]; ++i) {
         const int c = T.cav[bs][i];
         if (accessible<C>(g, c)) offrir<M>(g, s, c, ORDINAIRE, autorise);
@@ -530,6 +536,14 @@ template <int C, mode M>
 inline void genererFtd(generation& g, int s, int premiere, int derniere, int pas, masque autorise)
 {
     const std::int16_t* b = g.b;
+    if constexpr (M != LITTERAL) {
+        // every first square of the directions holds an own piece
+        const int bs = T.bit[s];
+        const masque premieres = pas % 2   ? T.voisins[bs]
+                                 : premiere % 2 ? T.voisinsDiag[bs]
+                                                : T.voisinsDroits[bs];
+        if (!(premieres & ~g.m.siens)) return;
+    }
     for (int d = premiere; d <= derniere; d += pas) {
         const int saut = pasRayon(d);
         int c = s + saut;
@@ -551,10 +565,12 @@ inline void genererRoi(generation& g, int s)
 {
     const std::int16_t* b = g.b;
     const int t = trait<C>(g);
-    for (int d = 0; d < 8; ++d) {
-        const int c = s + pasRayon(d);
-        if (accessible<C>(g, c)) offrirPasDuRoi<C, M>(g, s, c);
-    }
+    // no step when every square around holds an own piece
+    if (M == LITTERAL || (T.voisins[T.bit[s]] & ~g.m.siens))
+        for (int d = 0; d < 8; ++d) {
+            const int c = s + pasRayon(d);
+            if (accessible<C>(g, c)) offrirPasDuRoi<C, M>(g, s, c);
+        }
     const int base = (-7 * t + 9) / 2;
     if (s != indice(5, base)) return;
     const int roque = g.p->roque;
