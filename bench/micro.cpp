@@ -1,5 +1,6 @@
 // micro.cpp: orvanelle-micro, Google Benchmark timings of the engine's hot
-// functions: whole-position move generation, the legality and attack tests,
+// functions: whole-position move generation (and the literal road it is
+// checked against), the legality and attack tests,
 // move making, the material evaluation, one alphabeta iteration and perft
 // leaves per second.
 #include <benchmark/benchmark.h>
@@ -13,15 +14,15 @@
 
 namespace {
 
-// Storage for the move lists the benchmarks generate outside the search.
-blocCoups blocMesure;
+// The move list of the benchmarks that generate outside the search.
+listeCoups listeMesure;
 
 // Returns the position of a FEN text with its legal moves generated into
-// blocMesure.
+// listeMesure.
 position preparer(const char* fen)
 {
     position p = convFEN(fen);
-    chercherCoups(&p, 0, blocMesure);
+    chercherCoups(&p, 0, listeMesure);
     return p;
 }
 
@@ -29,11 +30,11 @@ position preparer(const char* fen)
 void BM_chercherCoups(benchmark::State& etat, const char* fen)
 {
     const position p = convFEN(fen);
-    blocCoups bloc;
+    listeCoups liste;
     std::int64_t coups = 0;
     for (auto _ : etat) {
         position copie = p;
-        chercherCoups(&copie, 0, bloc);
+        chercherCoups(&copie, 0, liste);
         benchmark::DoNotOptimize(copie.nbPossibles);
         benchmark::ClobberMemory();
         coups += copie.nbPossibles;
@@ -42,6 +43,27 @@ void BM_chercherCoups(benchmark::State& etat, const char* fen)
 }
 BENCHMARK_CAPTURE(BM_chercherCoups, start, FEN_DEPART);
 BENCHMARK_CAPTURE(BM_chercherCoups, kiwipete, bench::FEN_KIWIPETE);
+
+// The same list by the literal road, every candidate made on a copy and
+// tested; items are moves.
+void BM_genererLitteral(benchmark::State& etat, const char* fen)
+{
+    const position p = convFEN(fen);
+    listeCoups liste;
+    std::int64_t coups = 0;
+    for (auto _ : etat) {
+        position copie = p;
+        copie.possibles = liste.coups;
+        copie.nbPossibles = 0;
+        genererLitteral(&copie);
+        benchmark::DoNotOptimize(copie.nbPossibles);
+        benchmark::ClobberMemory();
+        coups += copie.nbPossibles;
+    }
+    etat.SetItemsProcessed(coups);
+}
+BENCHMARK_CAPTURE(BM_genererLitteral, start, FEN_DEPART);
+BENCHMARK_CAPTURE(BM_genererLitteral, kiwipete, bench::FEN_KIWIPETE);
 
 // The legality test of each of kiwipete's legal moves; items are moves.
 void BM_verifierCoup(benchmark::State& etat)

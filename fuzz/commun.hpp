@@ -1,5 +1,6 @@
 // commun.hpp: what the fuzz targets share: silencing the engine's outputs,
-// a table of starting positions, and invariant checks. A broken invariant
+// a table of starting positions, and invariant checks (well-formed positions,
+// generated moves legal by the full test and equal to the literal road's). A broken invariant
 // aborts with a message on stderr, which libFuzzer reports as a crash and
 // saves the input of.
 #pragma once
@@ -51,6 +52,12 @@ inline constexpr const char* POSITIONS[] = {
 };
 inline constexpr std::size_t NB_POSITIONS = sizeof POSITIONS / sizeof POSITIONS[0];
 
+// True when two moves have the same five fields.
+inline bool coupsEgaux(coup a, coup b)
+{
+    return a.xDep == b.xDep && a.yDep == b.yDep && a.xArr == b.xArr && a.yArr == b.yArr && a.nature == b.nature;
+}
+
 // Stops the run with a message naming the broken invariant.
 [[noreturn]] inline void echec(const char* quoi)
 {
@@ -58,38 +65,66 @@ inline constexpr std::size_t NB_POSITIONS = sizeof POSITIONS / sizeof POSITIONS[
     std::abort();
 }
 
-// Checks that a position is well formed: border cells hold HORS, playing
-// squares hold piece codes, the side and the en-passant file are in range.
+// Checks that a position is well formed (the engine's own invariants).
 inline void verifierPosition(const position& p)
 {
-    for (int x = 0; x < 10; ++x)
-        for (int y = 0; y < 10; ++y) {
-            const int v = p.echiquier[x][y];
-            if (x == 0 || x == 9 || y == 0 || y == 9) {
-                if (v != HORS) echec("border cell does not hold HORS");
-            } else if (v < -ROI || v > ROI) {
-                echec("playing square holds no piece code");
-            }
-        }
-    if (p.enPassant < 0 || p.enPassant > 8) echec("en-passant file outside 0..8");
-    if (p.trait < -1 || p.trait > 1) echec("side to move outside -1..1");
+    if (!positionBienFormee(p)) echec("position not well formed (border, piece codes, side, en-passant file)");
 }
 
-// Checks the moves generated for p: a count within the block, squares on the
-// board, a known kind, a piece of the side to move on each from-square.
+// True when a move the engine lists is legal by the full test: a piece of the
+// side to move leaves the from-square for an empty or enemy square; castling
+// moves the king from its e-square with that rook in its corner; en passant
+// takes an enemy pawn standing beside the pawn, on the en-passant file, the
+// target square empty; and the mover's king is not attacked afterwards.
+inline bool legalComplet(const position& p, coup c)
+{
+    for (int v : {c.xDep, c.yDep, c.xArr, c.yArr})
+        if (v < 1 || v > 8) return false;
+    const int t = p.trait;
+    const int piece = p.echiquier[c.xDep][c.yDep] * t;
+    const int cible = p.echiquier[c.xArr][c.yArr] * t;
+    if (piece < PION || piece > ROI || cible > VIDE) return false;
+    const bool roque = c.nature >= PETIT_ROQUE_BLANC && c.nature <= GRAND_ROQUE_NOIR;
+    if (!roque && !(c.nature >= DOUBLE_PAS && c.nature <= DAME)) return false;
+    if (roque) {
+        const int base = t == BLANC ? 1 : 8;
+        const bool petit = c.xArr == 7;
+        const int nature = (t == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR) + (petit ? 0 : 1);
+        if (piece != ROI || c.xDep != 5 || c.yDep != base || c.yArr != base || (c.xArr != 7 && c.xArr != 3) ||
+            c.nature != nature || p.echiquier[petit ? 8 : 1][base] != TOUR * t || cible != VIDE)
+            return false;
+    }
+    if (c.nature == PRISE_EN_PASSANT) {
+        if (piece != PION || cible != VIDE || c.xArr != p.enPassant || c.yArr != c.yDep + t ||
+            p.echiquier[c.xArr][c.yDep] != -PION * t)
+            return false;
+    }
+    return verifierCoup(p, c) == 1;
+}
+
+// Checks the moves generated for p: a count within the block, each move
+// legal by the full test, and the same list in the same order as the
+// literal road gives.
 inline void verifierCoups(const position& p)
 {
     if (p.nbPossibles < 0 || p.nbPossibles > CAPACITE_COUPS) echec("move count outside the block");
-    for (int i = 0; i < p.nbPossibles; ++i) {
-        const coup& c = p.possibles[i];
-        for (int v : {c.xDep, c.yDep, c.xArr, c.yArr})
-            if (v < 1 || v > 8) echec("generated move leaves the board");
-        const bool roque = c.nature >= PETIT_ROQUE_BLANC && c.nature <= GRAND_ROQUE_NOIR;
-        if (!roque && !(c.nature >= DOUBLE_PAS && c.nature <= DAME)) echec("generated move of unknown kind");
-        // a castling right stands for the king on e1 or e8 even where a
-        // set-up board has none there, so only other moves need a piece
-        const int piece = p.echiquier[c.xDep][c.yDep] * p.trait;
-        if (!roque && (piece < PION || piece > ROI)) echec("generated move starts without a piece of the mover");
+    for (int i = 0; i < p.nbPossibles; ++i)
+        if (!legalComplet(p, p.possibles[i])) {
+            std::fprintf(stderr, "%smove %d: %d %d %d %d kind %d\n", textePosition(p).c_str(), i, p.possibles[i].xDep,
+                         p.possibles[i].yDep, p.possibles[i].xArr, p.possibles[i].yArr, p.possibles[i].nature);
+            echec("a generated move is not legal by the full test");
+        }
+    static listeCoups litteraux;
+    position q = p;
+    q.possibles = litteraux.coups;
+    q.nbPossibles = 0;
+    genererLitteral(&q);
+    bool pareil = q.nbPossibles == p.nbPossibles;
+    for (int i = 0; pareil && i < p.nbPossibles; ++i) pareil = coupsEgaux(q.possibles[i], p.possibles[i]);
+    if (!pareil) {
+        std::fprintf(stderr, "%s%d moves, %d by the literal road\n", textePosition(p).c_str(), p.nbPossibles,
+                     q.nbPossibles);
+        echec("the generator and the literal road give different lists");
     }
 }
 
@@ -104,7 +139,7 @@ inline void verifierResultat(char r)
 // `enfants` of them, to keep a run short).
 inline void explorer(position p, int enfants)
 {
-    static blocCoups bloc, blocEnfant;
+    static listeCoups bloc, blocEnfant;
     verifierPosition(p);
     chercherCoups(&p, 0, bloc);
     verifierCoups(p);

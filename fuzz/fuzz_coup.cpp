@@ -7,12 +7,7 @@
 // A word "@X" plays the generated move of index X (the byte's value modulo
 // the number of moves) through its coordinate text, so that the fuzzer can
 // walk into castlings, promotions and en-passant captures. Every word that
-// spells a generated move must read back as exactly that move, but for two
-// moves the generator makes on trust and the reader cannot recognise: a
-// castling from an empty e-square (a set-up position with a right and no king
-// at home), and an en-passant capture onto an occupied square (an en-passant
-// file from a FEN text, or from a double step the interface made through a
-// piece).
+// spells a generated move must read back as exactly that move.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,13 +36,6 @@ std::vector<std::string> couperMots(const std::string& texte)
     return mots;
 }
 
-// True when two moves have the same five fields.
-bool memeCoup(coup a, coup b)
-{
-    return a.xDep == b.xDep && a.yDep == b.yDep && a.xArr == b.xArr && a.yArr == b.yArr &&
-           a.nature == b.nature;
-}
-
 }  // namespace
 
 // Sends the engine's outputs to /dev/null once for the whole session.
@@ -63,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     if (taille == 0) return 0;
     enCours.courante = convFEN(POSITIONS[donnees[0] % NB_POSITIONS]);
     position& p = enCours.courante;
-    chercherCoups(&p, 0, blocCourant);
+    static listeCoups coups;  // the moves of p, which the words are checked against
+    chercherCoups(&p, 0, coups);
+    verifierCoups(p);
 
     const std::string reste(reinterpret_cast<const char*>(donnees) + 1, taille - 1);
     int lus = 0;
@@ -76,9 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         const coup c = obtenirCoup(mot.c_str());
         for (int i = 0; i < p.nbPossibles; ++i) {
             const coup g = p.possibles[i];
-            const bool pieceEnPlace = p.echiquier[g.xDep][g.yDep] * p.trait > 0;
-            const bool priseSurParole = g.nature == PRISE_EN_PASSANT && p.echiquier[g.xArr][g.yArr] != VIDE;
-            if (pieceEnPlace && !priseSurParole && texteCoup(g) == mot && !memeCoup(c, g)) {
+            if (texteCoup(g) == mot && !coupsEgaux(c, g)) {
                 std::fprintf(stderr, "%s%s: generated %d %d %d %d kind %d, read %d %d %d %d kind %d\n",
                              textePosition(p).c_str(), mot.c_str(), g.xDep, g.yDep, g.xArr, g.yArr,
                              g.nature, c.xDep, c.yDep, c.xArr, c.yArr, c.nature);
@@ -88,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         if (c.xDep == 0 || c.yDep == 0 || c.xArr == 0 || c.yArr == 0 || c.nature == HORS) continue;
         p = entrerCoup(p, c);
         verifierPosition(p);
-        chercherCoups(&p, 0, blocCourant);
+        chercherCoups(&p, 0, coups);
         verifierCoups(p);
         verifierResultat(resultat(p));
     }

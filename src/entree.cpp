@@ -211,7 +211,13 @@ void cmdIgnore(contexte&) {}
 
 void cmdBoard(contexte&) { afficherPosition(enCours.courante, 1); }
 
-void cmdMoves(contexte&) { chercherCoups(&enCours.courante, 1, blocCourant); }
+// The list lives only as long as the listing.
+void cmdMoves(contexte&)
+{
+    position p = enCours.courante;
+    listeCoups coups;
+    chercherCoups(&p, 1, coups);
+}
 
 // The position is taken over as it stands; edit words then change a copy,
 // which "." puts on the board.

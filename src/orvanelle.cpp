@@ -9,7 +9,6 @@ cadence cad{};
 int prof_max = 0;
 std::atomic<int> verb{1};
 std::FILE* fjournal = nullptr;
-blocCoups blocCourant;
 
 bool assertionsVerifiees()
 {

@@ -1,6 +1,7 @@
 // orvanelle.hpp: the records every area shares (move, move list, position,
-// line of play, game, time control), the piece and move codes, the castling
-// bits, the direction tables and the engine's globals.
+// list of generated moves, line of play, game, time control), the piece and
+// move codes, the castling bits, the direction tables, the invariants of a
+// position and the engine's globals.
 #pragma once
 
 #include <array>
@@ -50,6 +51,10 @@ constexpr std::int16_t SCORE_MAT = 32000;
 // Longest line of play the search can hold, hence its deepest iteration.
 constexpr int LONGUEUR_LIGNE = 20;
 
+// Largest static score: a mate found at most LONGUEUR_LIGNE plies deep scores
+// more, so the scores of material never meet those of a finished game.
+constexpr std::int16_t SCORE_STATIQUE_MAX = SCORE_MAT - LONGUEUR_LIGNE - 1;
+
 // Room in one block of generated moves. No arrangement of pieces can have more
 // entries: each of n own pieces reaches at most min(27, 66 - n) squares (a queen
 // reaches 27, no piece lands on one of the n own squares, a king adds two
@@ -85,17 +90,27 @@ struct position {
     std::int16_t enPassant;  // file 1..8 of a pawn that just made a double step, or 0
     float coups;             // moves since the last capture or pawn move, 0.5 a half-move
     std::int16_t roque;      // castling bits
-    coup* possibles;         // legal moves generated for this position (not owned)
+    coup* possibles;         // legal moves generated for this position: a view into their listeCoups
     std::int16_t nbPossibles;
     std::int16_t valeur;     // score given by the search
     std::int16_t alea;       // random tie-break drawn by the search
 };
 
-// Storage for the legal moves of one position. Its owner keeps it alive as
-// long as the position's `possibles` is used; copies of the position only
-// look at it.
-struct blocCoups {
-    coup coups[CAPACITE_COUPS];
+// The legal moves generated for one position, in list order. The list owns
+// its room, held inline so that a search node takes nothing from the
+// allocator; the position generated into it (chercherCoups) views the moves
+// through `possibles` and `nbPossibles`, valid while the list lives and until
+// it is generated into again. Not copyable: a copy would leave that view on
+// the original.
+struct listeCoups {
+    coup coups[CAPACITE_COUPS];  // left uninitialised: only the first nb are ever read
+    int nb = 0;
+
+    listeCoups() = default;
+    listeCoups(const listeCoups&) = delete;
+    listeCoups& operator=(const listeCoups&) = delete;
+    const coup* begin() const { return coups; }
+    const coup* end() const { return coups + nb; }
 };
 
 // A line of play: the position at its end (whose valeur and alea score the
@@ -137,6 +152,57 @@ constexpr std::int16_t depHor[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr std::int16_t cavVer[8] = {2, 1, -1, -2, -2, -1, 1, 2};
 constexpr std::int16_t cavHor[8] = {1, 2, 2, 1, -1, -2, -2, -1};
 
+// The step of direction d, or of knight jump d, in the board seen as one
+// array of 100 cells, where cell [x][y] lies at 10 * x + y.
+constexpr int pasRayon(int d) { return 10 * depHor[d] + depVer[d]; }
+constexpr int pasCavalier(int d) { return 10 * cavHor[d] + cavVer[d]; }
+
+// What the generators and the attack test take from the tables: unit steps
+// that go clockwise from rank 8, even ones along files and ranks, each
+// direction's opposite four further on; knight jumps that are the eight
+// distinct (1, 2) steps, clockwise from (+1, +2).
+static_assert([] {
+    for (int d = 0; d < 8; ++d) {
+        const int h = depHor[d], v = depVer[d], h2 = depHor[(d + 1) % 8], v2 = depVer[(d + 1) % 8];
+        if (h < -1 || h > 1 || v < -1 || v > 1 || (h == 0 && v == 0)) return false;
+        if (depHor[(d + 4) % 8] != -h || depVer[(d + 4) % 8] != -v) return false;
+        if ((d % 2 == 0) != (h == 0 || v == 0)) return false;
+        if (h * v2 - v * h2 >= 0) return false;  // the next direction lies clockwise
+    }
+    return depHor[0] == 0 && depVer[0] == 1;
+}());
+static_assert([] {
+    for (int d = 0; d < 8; ++d) {
+        const int h = cavHor[d], v = cavVer[d];
+        if (h * h + v * v != 5) return false;
+        for (int e = 0; e < d; ++e)
+            if (cavHor[e] == h && cavVer[e] == v) return false;
+        const int h2 = cavHor[(d + 1) % 8], v2 = cavVer[(d + 1) % 8];
+        if (h * v2 - v * h2 >= 0) return false;
+    }
+    return cavHor[0] == 1 && cavVer[0] == 2;
+}());
+
+// ---------------------------------------------------------------- invariants
+
+// True when a position is well formed: every border cell holds HORS, every
+// playing square a piece code (-6..6), the side to move is -1, 0 or 1 and
+// the en-passant file 0..8. The FEN reader and the making of a move always
+// leave one (asserted there); the rest of the engine relies on it.
+inline bool positionBienFormee(const position& p)
+{
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) {
+            const int v = p.echiquier[x][y];
+            if (x == 0 || x == 9 || y == 0 || y == 9) {
+                if (v != HORS) return false;
+            } else if (v < -ROI || v > ROI) {
+                return false;
+            }
+        }
+    return p.trait >= -1 && p.trait <= 1 && p.enPassant >= 0 && p.enPassant <= 8;
+}
+
 // ---------------------------------------------------------------- globals
 // All of them are defined in orvanelle.cpp.
 
@@ -152,9 +218,6 @@ extern cadence cad;            // the time control in force
 extern int prof_max;           // deepest iteration the search may start
 extern std::atomic<int> verb;  // 1 while thinking lines are wanted
 extern std::FILE* fjournal;    // the open log, or null when it could not be opened
-
-// The storage behind enCours.courante.possibles.
-extern blocCoups blocCourant;
 
 // True when the core was built with its assert() checks live.
 bool assertionsVerifiees();

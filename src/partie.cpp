@@ -112,6 +112,7 @@ position lireFEN(const char* texte)
     p.nbPossibles = 0;
     p.valeur = 0;
     p.alea = 0;
+    assert(positionBienFormee(p));
     return p;
 }
 

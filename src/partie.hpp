@@ -93,6 +93,47 @@ position finirEdition(position p);
 
 // ---- move making
 
+// What making a move keeps of the castling rights: roque AND the entry of
+// the piece that moves (a king loses both its side's rights wherever it
+// stands, a rook its corner's right when it leaves that corner) AND the
+// entry of the target cell (whatever lands on a corner takes that corner's
+// right away); an entry that takes a right away also clears the bits beyond
+// the four (a lenient FEN reading can set them). Indexed
+// [piece + 6][10 * file + rank] and [10 * file + rank].
+struct masquesRoque {
+    std::int16_t depart[13][100];
+    std::int16_t arrivee[100];
+};
+
+inline constexpr masquesRoque MASQUES_ROQUE = [] {
+    constexpr std::int16_t tous = ROQUE_PETIT_BLANC | ROQUE_GRAND_BLANC | ROQUE_PETIT_NOIR | ROQUE_GRAND_NOIR;
+    constexpr std::int16_t garder = -1;  // every bit
+    masquesRoque m{};
+    for (int i = 0; i < 100; ++i) {
+        m.arrivee[i] = garder;
+        for (int piece = 0; piece < 13; ++piece) m.depart[piece][i] = garder;
+        m.depart[ROI + 6][i] = tous & ~(ROQUE_PETIT_BLANC | ROQUE_GRAND_BLANC);
+        m.depart[-ROI + 6][i] = tous & ~(ROQUE_PETIT_NOIR | ROQUE_GRAND_NOIR);
+    }
+    struct coin {
+        int cellule;
+        std::int16_t tour;
+        std::int16_t droit;
+    };
+    for (const coin c : {coin{81, TOUR, ROQUE_PETIT_BLANC}, coin{11, TOUR, ROQUE_GRAND_BLANC},
+                         coin{88, -TOUR, ROQUE_PETIT_NOIR}, coin{18, -TOUR, ROQUE_GRAND_NOIR}}) {
+        m.depart[c.tour + 6][c.cellule] = tous & ~c.droit;
+        m.arrivee[c.cellule] = tous & ~c.droit;
+    }
+    return m;
+}();
+static_assert(MASQUES_ROQUE.depart[ROI + 6][51] == 10 && MASQUES_ROQUE.depart[-ROI + 6][44] == 5 &&
+              MASQUES_ROQUE.depart[TOUR + 6][81] == 14 && MASQUES_ROQUE.depart[TOUR + 6][11] == 11 &&
+              MASQUES_ROQUE.depart[-TOUR + 6][88] == 13 && MASQUES_ROQUE.depart[-TOUR + 6][18] == 7 &&
+              MASQUES_ROQUE.depart[TOUR + 6][88] == -1 && MASQUES_ROQUE.depart[DAME + 6][81] == -1 &&
+              MASQUES_ROQUE.arrivee[81] == 14 && MASQUES_ROQUE.arrivee[18] == 7 && MASQUES_ROQUE.arrivee[55] == -1,
+              "the castling rights a move keeps");
+
 // Returns the position after a move; the move is trusted, not checked. Keeps
 // the move counter, the castling rights and the en-passant file.
 inline position entrerCoup(const position& avant, coup c)
@@ -109,22 +150,17 @@ inline position entrerCoup(const position& avant, coup c)
     else
         p.coups += 0.5f;
 
-    const bool depart_h1 = c.xDep == 8 && c.yDep == 1, arrivee_h1 = c.xArr == 8 && c.yArr == 1;
-    const bool depart_a1 = c.xDep == 1 && c.yDep == 1, arrivee_a1 = c.xArr == 1 && c.yArr == 1;
-    const bool depart_h8 = c.xDep == 8 && c.yDep == 8, arrivee_h8 = c.xArr == 8 && c.yArr == 8;
-    const bool depart_a8 = c.xDep == 1 && c.yDep == 8, arrivee_a8 = c.xArr == 1 && c.yArr == 8;
     if (p.roque != 0) {  // nothing to clear otherwise
-        if (piece == ROI) p.roque &= 10;
-        if (piece == -ROI) p.roque &= 5;
-        if ((piece == TOUR && depart_h1) || arrivee_h1) p.roque &= 14;
-        if ((piece == TOUR && depart_a1) || arrivee_a1) p.roque &= 11;
-        if ((piece == -TOUR && depart_h8) || arrivee_h8) p.roque &= 13;
-        if ((piece == -TOUR && depart_a8) || arrivee_a8) p.roque &= 7;
+        const int depart = 10 * c.xDep + c.yDep, arrivee = 10 * c.xArr + c.yArr;
+        if (piece >= -ROI && piece <= ROI) p.roque &= MASQUES_ROQUE.depart[piece + 6][depart];
+        p.roque &= MASQUES_ROQUE.arrivee[arrivee];
     }
 
     b[c.xArr][c.yArr] = piece;
     b[c.xDep][c.yDep] = VIDE;
 
+    constexpr std::int16_t NOIRS = ROQUE_PETIT_NOIR | ROQUE_GRAND_NOIR;
+    constexpr std::int16_t BLANCS = ROQUE_PETIT_BLANC | ROQUE_GRAND_BLANC;
     switch (c.nature) {
         case PRISE_EN_PASSANT:
             if (p.enPassant != 0) b[p.enPassant][(p.trait + 9) / 2] = VIDE;
@@ -143,25 +179,25 @@ inline position entrerCoup(const position& avant, coup c)
         case PETIT_ROQUE_BLANC:
             b[8][1] = VIDE;
             b[6][1] = TOUR;
-            p.roque &= 10;
+            p.roque &= NOIRS;
             p.enPassant = 0;
             break;
         case GRAND_ROQUE_BLANC:
             b[1][1] = VIDE;
             b[4][1] = TOUR;
-            p.roque &= 10;
+            p.roque &= NOIRS;
             p.enPassant = 0;
             break;
         case PETIT_ROQUE_NOIR:
             b[8][8] = VIDE;
             b[6][8] = -TOUR;
-            p.roque &= 5;
+            p.roque &= BLANCS;
             p.enPassant = 0;
             break;
         case GRAND_ROQUE_NOIR:
             b[1][8] = VIDE;
             b[4][8] = -TOUR;
-            p.roque &= 5;
+            p.roque &= BLANCS;
             p.enPassant = 0;
             break;
         default:
@@ -169,5 +205,6 @@ inline position entrerCoup(const position& avant, coup c)
             break;
     }
     p.trait = static_cast<std::int16_t>(-p.trait);
+    assert(!positionBienFormee(avant) || positionBienFormee(p));
     return p;
 }

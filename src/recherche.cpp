@@ -13,10 +13,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
-#endif
 #include <cassert>
 #include <condition_variable>
 #include <thread>
@@ -88,13 +84,18 @@ inline bool doitArreter()
 
 std::uint32_t etatAlea = 1;
 
-// Material values: White pawn, knight, bishop, rook, queen, then Black's.
+// Material values, the one table they come from: White pawn, knight,
+// bishop, rook, queen, then Black's.
 constexpr std::int16_t VALEURS[10] = {100, 300, 325, 500, 900, -100, -300, -325, -500, -900};
 
-// The value of a square holding code v, at index v + 6 (kings and empty: 0).
-constexpr std::array<std::int16_t, 13> VALEUR_CASE = {
-    0, VALEURS[9], VALEURS[8], VALEURS[7], VALEURS[6], VALEURS[5], 0,
-    VALEURS[0], VALEURS[1], VALEURS[2], VALEURS[3], VALEURS[4], 0};
+// The value of a square holding code v, at index v + 6 (kings and empty: 0):
+// a White piece of code p takes VALEURS[p - 1], a Black one VALEURS[4 - p].
+constexpr std::array<std::int16_t, 13> VALEUR_CASE = [] {
+    std::array<std::int16_t, 13> t{};
+    for (int v = -DAME; v <= DAME; ++v)
+        if (v != 0) t[static_cast<std::size_t>(v + ROI)] = VALEURS[v > 0 ? v - 1 : 4 - v];
+    return t;
+}();
 
 // True when the root writes a thinking line for each move it searches: while
 // thinking lines are wanted, in the search for an engine move.
@@ -117,88 +118,110 @@ void ecrireReflexion(int profondeur, std::int16_t score, coup c, std::int16_t me
 
 // ---------------------------------------------------------------- generation
 
-// Generates the legal moves of p into bloc, in board order a1, a2 .. h8, and
-// points p->possibles at them; prints them when affiche is not 0.
-void chercherCoups(position* p, int affiche, blocCoups& bloc)
+// The printed form is sixteen moves a line, each followed by a space.
+void chercherCoups(position* p, int affiche, listeCoups& liste)
 {
-    p->possibles = bloc.coups;
+    p->possibles = liste.coups;
     p->nbPossibles = 0;
     genererTout(p);
+    liste.nb = p->nbPossibles;
     if (affiche && p->nbPossibles > 0) ecrireEcran(texteListe(p->possibles, p->nbPossibles));
 }
 
-// Returns the number of leaves profondeur plies below p (perft), the last
-// ply counted from the length of the legal move list; 1 at depth 0.
+namespace {
+
+// compterFeuilles on a position of its own, which the caller's entrerCoup
+// builds in place and the generation fills.
+std::uint64_t feuillesSous(position p, int profondeur)
+{
+    listeCoups coups;
+    chercherCoups(&p, 0, coups);
+    if (profondeur == 1) return static_cast<std::uint64_t>(coups.nb);
+    std::uint64_t total = 0;
+    for (const coup c : coups) total += feuillesSous(entrerCoup(p, c), profondeur - 1);
+    return total;
+}
+
+}  // namespace
+
 std::uint64_t compterFeuilles(const position& p, int profondeur)
 {
     if (profondeur <= 0) return 1;
-    blocCoups bloc;
-    position copie = p;
-    chercherCoups(&copie, 0, bloc);
-    if (profondeur == 1) return static_cast<std::uint64_t>(copie.nbPossibles);
-    std::uint64_t total = 0;
-    for (int i = 0; i < copie.nbPossibles; ++i)
-        total += compterFeuilles(entrerCoup(copie, copie.possibles[i]), profondeur - 1);
-    return total;
+    return feuillesSous(p, profondeur);
 }
 
 // ---------------------------------------------------------------- evaluation
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-// Whether the processor has SSSE3's byte shuffle (nearly every x86-64 has).
-const bool avecSsse3 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-}();
+namespace {
 
-// The material balance with a byte shuffle as a table look-up, sixteen
-// squares at a time: two files' ranks 1..8 packed to bytes, each code looked
-// up as its value in units of 25 (every value is a multiple of 25); a code
-// outside -6..6 counts nothing.
-__attribute__((target("ssse3"))) std::int16_t evalParTable(const position& p)
+// The material of a square holding code v: the piece's value, positive for
+// White and negative for Black; kings, empty squares and any other code 0.
+inline int valeurCase(int v)
 {
-    const __m128i table = _mm_setr_epi8(0, -36, -20, -13, -12, -4, 0, 4, 12, 13, 20, 36, 0, 0, 0, 0);
-    const __m128i six = _mm_set1_epi8(6);
-    const __m128i sept = _mm_set1_epi8(7);
-    const __m128i moinsSept = _mm_set1_epi8(-7);
-    const __m128i uns = _mm_set1_epi8(1);
-    __m128i somme = _mm_setzero_si128();
-    for (int x = 1; x <= 8; x += 2) {
-        const __m128i cases = _mm_packs_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x][1])),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x + 1][1])));
-        const __m128i valides = _mm_and_si128(_mm_cmpgt_epi8(cases, moinsSept), _mm_cmplt_epi8(cases, sept));
-        const __m128i valeurs = _mm_and_si128(_mm_shuffle_epi8(table, _mm_add_epi8(cases, six)), valides);
-        somme = _mm_add_epi16(somme, _mm_maddubs_epi16(uns, valeurs));
-    }
-    somme = _mm_madd_epi16(somme, _mm_set1_epi16(1));
-    somme = _mm_add_epi32(somme, _mm_shuffle_epi32(somme, _MM_SHUFFLE(1, 0, 3, 2)));
-    somme = _mm_add_epi32(somme, _mm_shuffle_epi32(somme, _MM_SHUFFLE(2, 3, 0, 1)));
-    return static_cast<std::int16_t>(25 * _mm_cvtsi128_si32(somme));
-}
-#endif
-
-// Returns the material balance from White's side; kings count nothing.
-std::int16_t evalStat(const position& p)
-{
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-    if (avecSsse3) return evalParTable(p);
-#endif
-    return evalStatBoucle(p);
+    const unsigned i = static_cast<unsigned>(v + ROI);
+    return i <= 2u * ROI ? VALEUR_CASE[i] : 0;
 }
 
-// The material balance square by square, as a plain loop over files 1..8 and
-// ranks 1..8: the reference for evalStat, used where the byte shuffle is not.
-std::int16_t evalStatBoucle(const position& p)
+// Returns the material balance of p, unbounded: the plain sum over files
+// 1..8 and ranks 1..8.
+int materiel(const position& p)
 {
     int somme = 0;
     for (int x = 1; x <= 8; ++x)
-        for (int y = 1; y <= 8; ++y) {
-            const unsigned i = static_cast<unsigned>(p.echiquier[x][y] + 6);
-            somme += i < 13 ? VALEUR_CASE[i] : 0;
-        }
+        for (int y = 1; y <= 8; ++y) somme += valeurCase(p.echiquier[x][y]);
+    return somme;
+}
+
+// Returns a material balance as a static score, kept inside the scores no
+// finished game has.
+inline std::int16_t scoreStatique(int somme)
+{
+    if (somme > SCORE_STATIQUE_MAX) return SCORE_STATIQUE_MAX;
+    if (somme < -SCORE_STATIQUE_MAX) return -SCORE_STATIQUE_MAX;
     return static_cast<std::int16_t>(somme);
 }
+
+// Returns the material of the position c leads to from p, whose material is
+// somme, without making the move: what it takes, what a promotion makes of
+// the pawn, and the cells castling sets.
+inline int materielApres(const position& p, int somme, coup c)
+{
+    const auto& b = p.echiquier;
+    somme -= valeurCase(b[c.xArr][c.yArr]);
+    switch (c.nature) {
+        case PRISE_EN_PASSANT:
+            if (p.enPassant != 0) somme -= valeurCase(b[p.enPassant][(p.trait + 9) / 2]);
+            break;
+        case CAVALIER:
+        case FOU:
+        case TOUR:
+        case DAME:
+            somme += valeurCase(c.nature * p.trait) - valeurCase(b[c.xDep][c.yDep]);
+            break;
+        case PETIT_ROQUE_BLANC:
+        case GRAND_ROQUE_BLANC:
+        case PETIT_ROQUE_NOIR:
+        case GRAND_ROQUE_NOIR: {
+            // the king's own cells are counted above; the corner empties and
+            // the square beside the king's target takes the rook
+            const bool blanc = c.nature <= GRAND_ROQUE_BLANC;
+            const bool petit = c.nature == PETIT_ROQUE_BLANC || c.nature == PETIT_ROQUE_NOIR;
+            const int y = blanc ? 1 : 8, coin = petit ? 8 : 1, arrivee = petit ? 6 : 4;
+            somme -= valeurCase(b[coin][y]) + valeurCase(b[arrivee][y]);
+            somme += valeurCase(blanc ? TOUR : -TOUR);
+            break;
+        }
+        default:
+            break;
+    }
+    return somme;
+}
+
+}  // namespace
+
+// Returns the material balance from White's side, kept inside the scores no
+// finished game has (a set-up with more material than that counts as that).
+std::int16_t evalStat(const position& p) { return scoreStatique(materiel(p)); }
 
 // ---------------------------------------------------------------- search
 
@@ -212,29 +235,48 @@ inline void copierVariante(variante& vers, const variante& depuis)
     for (int i = 0; i < depuis.longueur; ++i) vers.ligne[i] = depuis.ligne[i];
 }
 
-// One node of the search, its line written into sortie (see alphabeta). Each
-// node keeps two child lines and fills the one that is not the best so far,
-// so a child's line is copied once, when the node returns it.
-void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t alpha,
-                   std::int16_t beta, variante& sortie)
+// Counts a node of the search; true when the search must give up.
+inline bool compterNoeud()
 {
     ++etat.noeuds;
+    return doitArreter();
+}
+
+// The leaf rule: a position at the leaf ply scores its material alone, as a
+// static score, and draws one tie-break number; nothing is generated there,
+// so a mate or stalemate at that ply counts as material.
+struct feuille {
+    std::int16_t valeur;
+    std::int16_t alea;
+};
+inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAlea()}; }
+
+// One node of the search, its line written into sortie (see alphabeta); somme
+// is p's material, carried down from the root move by move. The node
+// generates into its own position p, passed by value so that the parent's
+// entrerCoup builds it in place. Each node keeps two child lines and fills
+// the one that is not the best so far, so a child's line is copied once,
+// when the node returns it.
+void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
+                   variante& sortie)
+{
+    assert(somme == materiel(p));
     sortie.longueur = 0;
-    if (doitArreter()) {
+    if (compterNoeud()) {
         sortie.pos = p;
         return;
     }
     if (niveau == profondeur) {
+        const feuille f = noterFeuille(somme);
         sortie.pos = p;
-        sortie.pos.valeur = evalStat(p);
-        sortie.pos.alea = tirerAlea();
+        sortie.pos.valeur = f.valeur;
+        sortie.pos.alea = f.alea;
         return;
     }
 
-    blocCoups bloc;
-    position copie = p;
-    chercherCoups(&copie, 0, bloc);
-    const char fin = resultat(copie);
+    listeCoups coups;
+    chercherCoups(&p, 0, coups);
+    const char fin = resultat(p);
     if (fin >= 'A' && fin <= 'Z') {
         sortie.pos = p;
         sortie.pos.alea = tirerAlea();
@@ -250,10 +292,10 @@ void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t a
     std::int16_t meilleurBlanc = -SCORE_MAT;
     std::int16_t meilleurNoir = SCORE_MAT;
     std::int16_t meilleurAlea = -32768;
-    coup meilleurCoup = copie.possibles[0];
+    coup meilleurCoup = coups.coups[0];
     variante enfants[2];
     int meilleur = -1;  // which of enfants holds the best line so far
-    const bool blanc = copie.trait != NOIR;
+    const bool blanc = p.trait != NOIR;
 
     // Takes a searched move into account; true when the node cuts off.
     auto retenir = [&](std::int16_t score, std::int16_t alea, coup c, int libre) {
@@ -272,42 +314,43 @@ void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t a
         return false;
     };
 
+    // Gives the node's best line: the best child's, its score and tie-break,
+    // with the best move in front.
+    auto rendre = [&] {
+        sortie.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
+        sortie.pos.alea = meilleurAlea;
+        ajouterCoup(&sortie, meilleurCoup);
+    };
+
     if (niveau + 1 == profondeur) {
-        // The children are leaves: score them here and copy a child's
-        // position into a line only when it becomes the best.
-        for (int i = 0; i < copie.nbPossibles; ++i) {
-            const coup c = copie.possibles[i];
-            ++etat.noeuds;
-            if (doitArreter()) {
+        // The children are leaves: each is scored from this node's material
+        // and the move; only the best is made, once, for the line's end.
+        for (const coup c : coups) {
+            if (compterNoeud()) {
                 sortie.pos = p;
                 return;
             }
-            const position enfant = entrerCoup(copie, c);
-            const std::int16_t score = evalStat(enfant);
-            const std::int16_t alea = tirerAlea();
+            const feuille f = noterFeuille(materielApres(p, somme, c));
+            assert(f.valeur == evalStat(entrerCoup(p, c)));
             if (niveau == 0 && reflexionParCoup())
-                ecrireReflexion(profondeur, score, c, meilleurBlanc, meilleurNoir);
-            const int libre = meilleur == 0 ? 1 : 0;
-            const bool coupure = retenir(score, alea, c, libre);
-            if (meilleur == libre) {  // taken as the best
-                variante& v = enfants[libre];
-                v.pos = enfant;
-                v.pos.valeur = score;
-                v.pos.alea = alea;
-                v.longueur = 0;
-            }
-            if (coupure) break;
+                ecrireReflexion(profondeur, f.valeur, c, meilleurBlanc, meilleurNoir);
+            if (retenir(f.valeur, f.alea, c, 0)) break;
         }
+        assert(meilleur == 0);
+        sortie.pos = entrerCoup(p, meilleurCoup);
+        sortie.longueur = 0;
+        rendre();
+        return;
     } else {
-        for (int i = 0; i < copie.nbPossibles; ++i) {
-            const coup c = copie.possibles[i];
+        for (const coup c : coups) {
             const int libre = meilleur == 0 ? 1 : 0;
             variante& v = enfants[libre];
+            const int apres = materielApres(p, somme, c);
             if (blanc)
-                chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1,
+                chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1,
                               alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
             else
-                chercherNoeud(entrerCoup(copie, c), profondeur, niveau + 1, alpha,
+                chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, alpha,
                               beta < meilleurNoir ? beta : meilleurNoir, v);
             if (etat.interrompue) {
                 sortie.pos = p;
@@ -326,9 +369,7 @@ void chercherNoeud(const position& p, int profondeur, int niveau, std::int16_t a
         return;
     }
     copierVariante(sortie, enfants[meilleur]);
-    sortie.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
-    sortie.pos.alea = meilleurAlea;
-    ajouterCoup(&sortie, meilleurCoup);
+    rendre();
 }
 
 }  // namespace
@@ -344,7 +385,7 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
 {
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
     variante v;
-    chercherNoeud(p, profondeur, niveau, alpha, beta, v);
+    chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, v);
     return v;
 }
 
@@ -418,7 +459,7 @@ void envoyerInfoUci(int profondeur, const variante& v, int trait, instant debut)
 // Returns the first legal move of p, if it has one.
 bool premierCoupLegal(position p, coup& c)
 {
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     if (p.nbPossibles == 0) return false;
     c = p.possibles[0];
@@ -465,7 +506,7 @@ void rechercher(position* p)
         racine = *p;
         budget = allouer(cad, enCours.temps);
         reserve = enCours.temps;
-        blocCoups bloc;
+        listeCoups bloc;
         position essai = racine;
         if (racine.trait == BLANC || racine.trait == NOIR) chercherCoups(&essai, 0, bloc);
         if (uci) {
@@ -527,8 +568,10 @@ void rechercher(position* p)
     const coup c = mvprov.ligne[0];
     *p = entrerCoup(*p, c);
     noterPosition(*p);
-    chercherCoups(p, 0, blocCourant);
-    const std::string ligne = ligneFinDePartie(*p, positionsJouees());
+    position apres = *p;
+    listeCoups coups;
+    chercherCoups(&apres, 0, coups);
+    const std::string ligne = ligneFinDePartie(apres, positionsJouees());
     afficherPosition(*p, 0);
     if (ligne.empty())
         envoi("move " + texteCoup(c));

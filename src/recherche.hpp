@@ -9,19 +9,18 @@
 
 #include "orvanelle.hpp"
 
-// Generates the legal moves of p into bloc, in board order a1, a2 .. h8, and
-// points p->possibles at them; prints them when affiche is not 0.
-void chercherCoups(position* p, int affiche, blocCoups& bloc);
+// Generates the legal moves of p into liste, in board order a1, a2 .. h8,
+// and points p->possibles at them (a view, valid while liste lives); prints
+// them when affiche is not 0.
+void chercherCoups(position* p, int affiche, listeCoups& liste);
 
 // Returns the number of leaves profondeur plies below p (perft), the last
 // ply counted from the length of the legal move list; 1 at depth 0.
 std::uint64_t compterFeuilles(const position& p, int profondeur);
 
-// Returns the material balance from White's side.
+// Returns the material balance from White's side, kept within
+// -SCORE_STATIQUE_MAX..SCORE_STATIQUE_MAX.
 std::int16_t evalStat(const position& p);
-
-// The same balance by a plain loop over the squares (evalStat's reference).
-std::int16_t evalStatBoucle(const position& p);
 
 // Searches p to depth profondeur; niveau is the node's ply from the root.
 // White maximises, Black minimises; returns the best line and its score.

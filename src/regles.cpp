@@ -2,14 +2,33 @@
 // the attack test and legality filter, and the end of the game (mate,
 // stalemate, fifty moves, repetition, dead positions, and the result lines).
 //
-// Every candidate move is made on a copy of the position and kept only if the
-// mover's king is then unattacked, so the lists hold legal moves only. The
-// order in which candidates are offered is the order of the list, and the
-// search walks it in that order.
+// One road for every list. The generators offer each piece's candidates in
+// the fixed order of the list, and each candidate is kept or dropped:
+//
+// - on the literal road, by verifierCoup: the candidate is made on a copy of
+//   the position and the whole attack test run on the king found afresh.
+//   Positions whose side to move is not 1 or -1, or that side not exactly one
+//   king, take this road, and it is the reference for the other;
+// - on the fast road, every other position, from what is found once per
+//   position by walking from the king the rays on which an enemy slider of
+//   the right kind stands: the pieces giving check and the pieces pinned to
+//   the king. A piece neither pinned nor facing a check keeps every
+//   candidate; a pinned piece only those along its pin; in check, only the
+//   capture of the checker and the squares between it and the king. King
+//   steps are tested with the king lifted off the board, en passant with its
+//   three cells set on the board and put back, castling on the board as it
+//   stands (with king and rook at home, the cells castling changes open or
+//   close no line onto the king's target square).
+//
+// In Debug builds every decision of the fast road is checked against the
+// literal test (assert).
 #include "regles.hpp"
 
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <cassert>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,26 +36,88 @@
 #include "liste.hpp"
 #include "partie.hpp"
 
+// Asks the compiler to inline every call inside a function, where it can.
+#if defined(__GNUC__) && defined(NDEBUG)
+#define ORVANELLE_APLATIR [[gnu::flatten]]
+#else
+#define ORVANELLE_APLATIR
+#endif
+
 namespace {
 
-// What the legality filter knows of the position it fills: where the mover's
-// king stands (the first king in board order; colonne 0 when there is none)
-// and whether that king stands attacked now.
-struct generation {
-    position* p;
-    caseEchiquier roi;
-    bool echec;
+// ---------------------------------------------------------------- tables
+
+// Square masks: bit (x - 1) * 8 + (y - 1) stands for square (x, y), so that
+// the bits in increasing order are the squares in board order a1, a2 .. h8.
+using masque = std::uint64_t;
+constexpr masque TOUT = ~masque{0};
+
+// Cell of square (x, y) in the board seen as one array of 100 cells.
+constexpr int indice(int x, int y) { return 10 * x + y; }
+
+struct tablesRegles {
+    std::int8_t bit[100];    // mask bit of a playing cell, -1 for a border cell
+    std::int8_t cellule[64]; // cell of a mask bit
+    masque rayon[64][8];     // squares from a square outwards in direction d, itself left out
+    masque diagonales[64];   // the four diagonal rays together
+    masque droites[64];      // the file and the rank
+    masque sauts[64];        // squares a knight jumps to
+    masque voisins[64];      // squares a king steps to
+    masque voisinsDiag[64];  // the diagonal ones among them
+    masque voisinsDroits[64];  // those along the file and the rank
+    std::int8_t cav[64][8];  // cells a knight jumps to, in jump order
+    std::int8_t nbCav[64];
+    std::uint32_t champs[100];  // file and rank of a cell as the first two fields of a move hold them
 };
 
-// Offset of square (x, y) in the board seen as one array of 100 cells:
-// cell [x][y] lies at 10 * x + y, and a step of (dx, dy) is 10 * dx + dy.
-constexpr int indice(int x, int y) { return 10 * x + y; }
+constexpr tablesRegles construireTables()
+{
+    tablesRegles t{};
+    for (int i = 0; i < 100; ++i) {
+        t.bit[i] = -1;
+        const std::uint32_t x = static_cast<std::uint32_t>(i / 10), y = static_cast<std::uint32_t>(i % 10);
+        t.champs[i] = std::endian::native == std::endian::little ? x | y << 16 : x << 16 | y;
+    }
+    auto dedans = [](int x, int y) { return x >= 1 && x <= 8 && y >= 1 && y <= 8; };
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) {
+            const int b = (x - 1) * 8 + (y - 1);
+            t.bit[indice(x, y)] = static_cast<std::int8_t>(b);
+            t.cellule[b] = static_cast<std::int8_t>(indice(x, y));
+        }
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) {
+            const int b = (x - 1) * 8 + (y - 1);
+            for (int d = 0; d < 8; ++d) {
+                masque m = 0;
+                for (int k = 1; dedans(x + k * depHor[d], y + k * depVer[d]); ++k)
+                    m |= masque{1} << ((x + k * depHor[d] - 1) * 8 + (y + k * depVer[d] - 1));
+                t.rayon[b][d] = m;
+                (d % 2 ? t.diagonales[b] : t.droites[b]) |= m;
+                if (dedans(x + depHor[d], y + depVer[d])) {
+                    const masque v = masque{1} << ((x + depHor[d] - 1) * 8 + (y + depVer[d] - 1));
+                    t.voisins[b] |= v;
+                    (d % 2 ? t.voisinsDiag[b] : t.voisinsDroits[b]) |= v;
+                }
+                const int cx = x + cavHor[d], cy = y + cavVer[d];
+                if (dedans(cx, cy)) {
+                    t.sauts[b] |= masque{1} << ((cx - 1) * 8 + (cy - 1));
+                    t.cav[b][t.nbCav[b]++] = static_cast<std::int8_t>(indice(cx, cy));
+                }
+            }
+        }
+    return t;
+}
+
+constexpr tablesRegles T = construireTables();
+
+constexpr masque bitDe(int cellule) { return masque{1} << T.bit[cellule]; }
+
+// ---------------------------------------------------------------- the board
 
 // Returns the board of a position as one array of 100 cells.
 inline const std::int16_t* cellules(const position& p) { return &p.echiquier[0][0]; }
-
-// Ray steps in the one-array board, direction by direction.
-constexpr int PAS_RAYON[8] = {1, 11, 10, 9, -1, -11, -10, -9};
+inline std::int16_t* cellules(position& p) { return &p.echiquier[0][0]; }
 
 // Returns the first cell, in board order, that holds piece; 0 when none.
 // Board order a1, a2 .. a8, b1 .. h8 is memory order of cells 11..88, and
@@ -59,13 +140,14 @@ inline int chercherCellule(const position& p, std::int16_t piece)
 #endif
 }
 
-// Returns the square of a cell found by chercherCellule.
+// Returns the square of a cell.
 inline caseEchiquier caseDe(int i)
 {
     return caseEchiquier{static_cast<std::int16_t>(i / 10), static_cast<std::int16_t>(i % 10)};
 }
 
-// Returns 1 when a piece of colour camp attacks cell s of the board b.
+// Returns 1 when a piece of colour camp attacks cell (sx, sy) of the board b:
+// knights, then the eight rays, each ending at its first piece.
 inline int attaquee(const std::int16_t* b, int sx, int sy, int camp)
 {
     const int s = indice(sx, sy);
@@ -75,7 +157,7 @@ inline int attaquee(const std::int16_t* b, int sx, int sy, int camp)
         if (x >= 1 && x <= 8 && y >= 1 && y <= 8 && b[indice(x, y)] == cavalier) return 1;
     }
     for (int d = 0; d < 8; ++d) {
-        const int pas = PAS_RAYON[d];
+        const int pas = pasRayon(d);
         int c = s + pas;
         int v = b[c] * camp;
         if (v == 0) {
@@ -108,207 +190,521 @@ inline int roiAttaqueApres(const position& apres)
     return attaquee(cellules(apres), roi / 10, roi % 10, apres.trait);
 }
 
-// Returns 1 when, in apres, a slider of the side now to move attacks the
-// king on cell roi along the line from the king through cell depart.
-inline int decouvert(const position& apres, int roi, int depart)
+// Where each kind of piece of one side stands, and that side's king.
+struct masques {
+    masque siens;      // the side's pieces
+    masque roiSien;    // its king(s)
+    masque diagonaux;  // the other side's bishops and queens
+    masque droits;     // the other side's rooks and queens
+    masque cavaliers;  // the other side's knights
+    masque rois;       // the other side's king(s)
+};
+
+// Returns the masks of the board b seen by side t (1 or -1).
+inline masques lireMasques(const std::int16_t* b, int t)
 {
-    const int dx = depart / 10 - roi / 10, dy = depart % 10 - roi % 10;
-    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return 0;
-    const int pas = 10 * ((dx > 0) - (dx < 0)) + ((dy > 0) - (dy < 0));
-    const std::int16_t* b = cellules(apres);
-    int c = roi + pas;
-    while (b[c] == VIDE) c += pas;
-    const int v = b[c] * apres.trait;
-    const bool diagonale = dx != 0 && dy != 0;
-    return v == DAME || (diagonale ? v == FOU : v == TOUR);
+    masques m{};
+    const int e = -t;
+#if defined(__SSE2__)
+    // Two files' ranks 1..8 packed to bytes per vector; a code beyond a byte
+    // saturates to one that is no piece.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sept = _mm_set1_epi8(static_cast<char>(7 * t));
+    const __m128i roiSien = _mm_set1_epi8(static_cast<char>(ROI * t));
+    const __m128i fou = _mm_set1_epi8(static_cast<char>(FOU * e));
+    const __m128i tour = _mm_set1_epi8(static_cast<char>(TOUR * e));
+    const __m128i dame = _mm_set1_epi8(static_cast<char>(DAME * e));
+    const __m128i cavalier = _mm_set1_epi8(static_cast<char>(CAVALIER * e));
+    const __m128i roi = _mm_set1_epi8(static_cast<char>(ROI * e));
+    for (int i = 0; i < 4; ++i) {
+        const int x = 2 * i + 1;
+        const __m128i v = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + indice(x, 1))),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + indice(x + 1, 1))));
+        // own pieces: 1..6 times t, that is strictly between 0 and 7 t
+        const __m128i siens = t > 0 ? _mm_and_si128(_mm_cmpgt_epi8(v, zero), _mm_cmplt_epi8(v, sept))
+                                    : _mm_and_si128(_mm_cmplt_epi8(v, zero), _mm_cmpgt_epi8(v, sept));
+        const __m128i dames = _mm_cmpeq_epi8(v, dame);
+        const int decalage = 16 * i;
+        auto bits = [&](__m128i x) { return static_cast<masque>(static_cast<unsigned>(_mm_movemask_epi8(x))) << decalage; };
+        m.siens |= bits(siens);
+        m.roiSien |= bits(_mm_cmpeq_epi8(v, roiSien));
+        m.diagonaux |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, fou), dames));
+        m.droits |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, tour), dames));
+        m.cavaliers |= bits(_mm_cmpeq_epi8(v, cavalier));
+        m.rois |= bits(_mm_cmpeq_epi8(v, roi));
+    }
+#else
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) {
+            const int v = b[indice(x, y)];
+            const masque bit = bitDe(indice(x, y));
+            if (v * t >= 1 && v * t <= 6) m.siens |= bit;
+            if (v == ROI * t) m.roiSien |= bit;
+            if (v == FOU * e || v == DAME * e) m.diagonaux |= bit;
+            if (v == TOUR * e || v == DAME * e) m.droits |= bit;
+            if (v == CAVALIER * e) m.cavaliers |= bit;
+            if (v == ROI * e) m.rois |= bit;
+        }
+#endif
+    return m;
 }
 
-// Appends the move to the list when it leaves the mover's king unattacked.
-//
-// The move is made on a copy of the position and the king tested there. When
-// the king was not attacked before and neither it nor anything else but the
-// moving piece changes square (not a king move, castling or en passant), the
-// king can only be exposed along the line from it through the square the
-// piece leaves, so only that line is read; otherwise the whole attack test
-// runs on the king found afresh.
-inline void filtrer(generation& g, int xd, int yd, int xa, int ya, int nature)
+// ---------------------------------------------------------------- one generation
+
+// How the candidates of a piece are decided: all kept (a free piece on the
+// fast road), kept when their target lies in the piece's allowed squares
+// (pinned, or facing a check), or each by verifierCoup (the literal road).
+enum mode { LIBRE, RESTREINT, LITTERAL };
+
+// What one generation knows of the position it fills.
+struct generation {
+    position* p;
+    std::int16_t* b;  // p's board as 100 cells; the fast road lifts pieces and puts them back
+    int t;            // side to move
+    coup* fin;        // where the next move goes
+    coup* limite;     // end of the block
+    // fast road only
+    int roi;                // the king's cell
+    bool echec;             // whether it stands attacked
+    masques m;
+    masque cibles;          // targets a move other than the king's may have
+    masque clouees;         // pieces pinned to the king
+    masque lignes[64];      // for a pinned piece: its king's ray up to the pinner, pinner included
+};
+
+// Returns the move from cell dep to cell arr.
+inline coup faireCoup(int dep, int arr, int nature)
 {
-    position& p = *g.p;
-    const coup c = definirCoup(static_cast<std::int16_t>(xd), static_cast<std::int16_t>(yd),
-                               static_cast<std::int16_t>(xa), static_cast<std::int16_t>(ya),
-                               static_cast<std::int16_t>(nature));
-    const position apres = entrerCoup(p, c);
-    int attaque;
-    if (g.roi.colonne == 0) {
-        attaque = 0;  // a side without a king cannot be left in check
-    } else if (g.echec || nature == PRISE_EN_PASSANT || nature >= PETIT_ROQUE_BLANC ||
-               p.echiquier[xd][yd] == 6 * p.trait) {
-        attaque = roiAttaqueApres(apres);
+    return coup{static_cast<std::int16_t>(dep / 10), static_cast<std::int16_t>(dep % 10),
+                static_cast<std::int16_t>(arr / 10), static_cast<std::int16_t>(arr % 10),
+                static_cast<std::int16_t>(nature)};
+}
+
+static_assert(offsetof(coup, yDep) == offsetof(coup, xDep) + 2 && offsetof(coup, xArr) == offsetof(coup, xDep) + 4 &&
+              offsetof(coup, yArr) == offsetof(coup, xDep) + 6 && sizeof(coup) == 10,
+              "a move is five 16-bit fields in a row");
+
+// Appends a move; a full block takes no more.
+inline void pousser(generation& g, int dep, int arr, int nature)
+{
+    assert(g.fin < g.limite);
+    if (g.fin == g.limite) return;
+    // one 8-byte store of the four squares' fields and the kind: the compiler
+    // copies a 10-byte record field by field
+    char* c = reinterpret_cast<char*>(g.fin++);
+    const std::uint64_t depart = T.champs[dep], arrivee = T.champs[arr];
+    const std::uint64_t cases =
+        std::endian::native == std::endian::little ? depart | arrivee << 32 : depart << 32 | arrivee;
+    const std::int16_t n = static_cast<std::int16_t>(nature);
+    std::memcpy(c + offsetof(coup, xDep), &cases, sizeof cases);
+    std::memcpy(c + offsetof(coup, nature), &n, sizeof n);
+}
+
+// The literal verdict on a candidate, for the road that uses it and for the
+// checks of the fast road.
+inline bool legalLitteral(const generation& g, int dep, int arr, int nature)
+{
+    return verifierCoup(*g.p, faireCoup(dep, arr, nature)) != 0;
+}
+
+// The side to move of a generation: C when the caller fixed it at compile
+// time (1 or -1, the fast road's two copies), else the position's (C 0).
+template <int C>
+inline int trait(const generation& g)
+{
+    if constexpr (C == 0)
+        return g.t;
+    else
+        return C;
+}
+
+// True when a piece of the side not to move attacks cell s, on the board as
+// it stands: only the rays on which such a slider stands are walked.
+template <int C>
+inline bool menace(const generation& g, int s)
+{
+    const int bs = T.bit[s];
+    if ((T.sauts[bs] & g.m.cavaliers) | (T.voisins[bs] & g.m.rois)) return true;
+    const int e = -trait<C>(g);
+    const std::int16_t* b = g.b;
+    if (b[s + 10 - e] == e * PION || b[s - 10 - e] == e * PION) return true;
+    auto rayons = [&](int premiere, masque sliders, std::int16_t tueur) {
+        for (int d = premiere; d < 8; d += 2) {
+            if (!(T.rayon[bs][d] & sliders)) continue;
+            const int pas = pasRayon(d);
+            int c = s + pas;
+            while (b[c] == VIDE) c += pas;
+            const int v = b[c] * e;
+            if (v == DAME || v == tueur) return true;
+        }
+        return false;
+    };
+    if ((T.droites[bs] & g.m.droits) && rayons(0, g.m.droits, TOUR)) return true;
+    if ((T.diagonales[bs] & g.m.diagonaux) && rayons(1, g.m.diagonaux, FOU)) return true;
+    return false;
+}
+
+// Finds the king, the pieces that give it check and the pieces pinned to it.
+inline void analyser(generation& g)
+{
+    const int t = g.t, e = -t;
+    const std::int16_t* b = g.b;
+    const int roi = g.roi = T.cellule[std::countr_zero(g.m.roiSien)];
+    const int br = T.bit[roi];
+    int echecs = 0;
+    masque cibles = TOUT;
+    auto echecPar = [&](masque m) {
+        cibles = echecs == 0 ? m : 0;
+        ++echecs;
+    };
+    for (masque c = (T.sauts[br] & g.m.cavaliers) | (T.voisins[br] & g.m.rois); c != 0; c &= c - 1)
+        echecPar(c & (~c + 1));
+    if (b[roi + 10 - e] == e * PION) echecPar(bitDe(roi + 10 - e));
+    if (b[roi - 10 - e] == e * PION) echecPar(bitDe(roi - 10 - e));
+    g.clouees = 0;
+    for (int d = 0; d < 8; ++d) {
+        const masque sliders = d & 1 ? g.m.diagonaux : g.m.droits;
+        if (!(T.rayon[br][d] & sliders)) continue;
+        const int pas = pasRayon(d);
+        const int tueur = d & 1 ? -FOU : -TOUR;
+        int c = roi + pas;
+        while (b[c] == VIDE) c += pas;
+        const int v = b[c] * t;
+        if (v == -DAME || v == tueur) {
+            echecPar(T.rayon[br][d] ^ T.rayon[T.bit[c]][d]);
+            continue;
+        }
+        if (v < PION || v > ROI) continue;  // an enemy piece that is no such slider, or the border
+        int c2 = c + pas;
+        while (b[c2] == VIDE) c2 += pas;
+        const int v2 = b[c2] * t;
+        if (v2 == -DAME || v2 == tueur) {
+            g.clouees |= bitDe(c);
+            g.lignes[T.bit[c]] = T.rayon[br][d] ^ T.rayon[T.bit[c2]][d];
+        }
+    }
+    g.echec = echecs > 0;
+    g.cibles = cibles;
+}
+
+// Sets up a generation that appends to p's list; returns whether the fast
+// road applies (side to move 1 or -1 with exactly one king).
+inline bool preparer(generation& g, position* p, bool rapidePermis)
+{
+    g.p = p;
+    g.b = cellules(*p);
+    g.t = p->trait;
+    g.fin = p->possibles + p->nbPossibles;
+    g.limite = p->possibles + CAPACITE_COUPS;
+    if (!rapidePermis || (g.t != BLANC && g.t != NOIR)) return false;
+    g.m = lireMasques(g.b, g.t);
+    // exactly one king (std::has_single_bit would call a library popcount)
+    if (g.m.roiSien == 0 || (g.m.roiSien & (g.m.roiSien - 1)) != 0) return false;
+    analyser(g);
+    return true;
+}
+
+// Records in p the moves a generation appended.
+inline void conclure(const generation& g) { g.p->nbPossibles = static_cast<std::int16_t>(g.fin - g.p->possibles); }
+
+// Offers an ordinary candidate (a move other than the king's, castling and
+// en passant) under mode M; autorise holds the targets a restricted piece may
+// reach.
+template <mode M>
+inline void offrir(generation& g, int dep, int arr, int nature, masque autorise)
+{
+    bool garde;
+    if constexpr (M == LITTERAL) {
+        garde = legalLitteral(g, dep, arr, nature);
     } else {
-        attaque = decouvert(apres, indice(g.roi.colonne, g.roi.rangee), indice(xd, yd));
+        garde = M == LIBRE || ((autorise >> T.bit[arr]) & 1);
+        assert(garde == legalLitteral(g, dep, arr, nature));
     }
-    if (attaque) return;
-    assert(p.nbPossibles < CAPACITE_COUPS);
-    if (p.nbPossibles >= CAPACITE_COUPS) return;
-    // field by field: the compiler copies a 10-byte record badly
-    coup& place = p.possibles[p.nbPossibles++];
-    place.xDep = c.xDep;
-    place.yDep = c.yDep;
-    place.xArr = c.xArr;
-    place.yArr = c.yArr;
-    place.nature = c.nature;
+    if (garde) pousser(g, dep, arr, nature);
 }
 
-// Returns the filter's knowledge of p: its king's square and whether in check.
-generation preparer(position* p)
+// Offers a king step: on the fast road, the target must not be attacked
+// once the king has left its cell.
+template <int C, mode M>
+inline void offrirPasDuRoi(generation& g, int dep, int arr)
 {
-    generation g{p, caseEchiquier{0, 0}, false};
-    int roi = chercherCellule(*p, static_cast<std::int16_t>(6 * p->trait));
-    if (roi != 0 && (p->trait == BLANC || p->trait == NOIR)) {
-        g.roi = caseDe(roi);
-        g.echec = attaquee(cellules(*p), roi / 10, roi % 10, -p->trait) != 0;
+    bool garde;
+    if constexpr (M == LITTERAL) {
+        garde = legalLitteral(g, dep, arr, ORDINAIRE);
+    } else {
+        const std::int16_t roi = g.b[dep];
+        g.b[dep] = VIDE;
+        garde = !menace<C>(g, arr);
+        g.b[dep] = roi;
+        assert(garde == legalLitteral(g, dep, arr, ORDINAIRE));
     }
-    return g;
+    if (garde) pousser(g, dep, arr, ORDINAIRE);
 }
 
-// True when a target square holds a piece of the other side.
-inline bool prenable(const position& p, int x, int y)
+// Offers an en-passant capture onto cell arr, the pawn taken standing on
+// cell pris: on the fast road, with the three cells set as after the capture
+// and the king's attack test run there.
+template <int C, mode M>
+inline void offrirEnPassant(generation& g, int dep, int arr, int pris)
 {
-    int v = p.echiquier[x][y] * p.trait;
-    return v >= -6 && v <= -1;
+    bool garde;
+    if constexpr (M == LITTERAL) {
+        garde = legalLitteral(g, dep, arr, PRISE_EN_PASSANT);
+    } else {
+        std::int16_t* b = g.b;
+        const std::int16_t pion = b[dep], autre = b[pris];
+        b[dep] = VIDE;
+        b[arr] = pion;
+        b[pris] = VIDE;
+        garde = !menace<C>(g, g.roi);
+        b[dep] = pion;
+        b[arr] = VIDE;
+        b[pris] = autre;
+        assert(garde == legalLitteral(g, dep, arr, PRISE_EN_PASSANT));
+    }
+    if (garde) pousser(g, dep, arr, PRISE_EN_PASSANT);
 }
 
-// True when a target square is empty or holds a piece of the other side.
-inline bool accessible(const position& p, int x, int y)
+// True when a target cell holds a piece of the other side.
+template <int C>
+inline bool prenable(const generation& g, int c)
 {
-    int v = p.echiquier[x][y] * p.trait;
-    return v >= -6 && v <= 0;
+    const int v = g.b[c] * trait<C>(g);
+    return v >= -ROI && v <= -PION;
 }
 
-// Offers a move built from its five fields to the legality filter.
-inline void offrir(generation& g, int xd, int yd, int xa, int ya, int nature)
+// True when a target cell is empty or holds a piece of the other side.
+template <int C>
+inline bool accessible(const generation& g, int c)
 {
-    filtrer(g, xd, yd, xa, ya, nature);
+    const int v = g.b[c] * trait<C>(g);
+    return v >= -ROI && v <= VIDE;
 }
 
-// Offers the four promotions (knight, bishop, rook, queen) to one square.
-inline void offrirPromotions(generation& g, int xd, int yd, int xa, int ya)
+// Offers the four promotions (knight, bishop, rook, queen) to one cell.
+template <mode M>
+inline void offrirPromotions(generation& g, int dep, int arr, masque autorise)
 {
-    for (int nature = CAVALIER; nature <= DAME; ++nature) offrir(g, xd, yd, xa, ya, nature);
+    for (int nature = CAVALIER; nature <= DAME; ++nature) offrir<M>(g, dep, arr, nature, autorise);
 }
 
 // The pawn's moves: single step, capture towards a, capture towards h, double
 // step, en passant; on the rank before promotion, the three targets as four
-// promotions each.
-inline void genererPion(generation& g, int x, int y)
+// promotions each. En passant only onto an empty square behind an enemy
+// pawn that can just have made its double step (its start square empty).
+template <int C, mode M>
+inline void genererPion(generation& g, int s, masque autorise)
 {
-    const position& p = *g.p;
-    const int t = p.trait;
+    const std::int16_t* b = g.b;
+    const int t = trait<C>(g);
+    const int x = s / 10, y = s % 10;
     const int avance = ((2 * y - 9) * t + 5) / 2;
-    const int ya = y + t;
+    const int devant = s + t;
     if (avance != 5) {
-        if (p.echiquier[x][ya] == VIDE) offrir(g, x, y, x, ya, ORDINAIRE);
-        if (prenable(p, x - 1, ya)) offrir(g, x, y, x - 1, ya, ORDINAIRE);
-        if (prenable(p, x + 1, ya)) offrir(g, x, y, x + 1, ya, ORDINAIRE);
-        if (avance == 0 && p.echiquier[x][ya] == VIDE && p.echiquier[x][y + 2 * t] == VIDE)
-            offrir(g, x, y, x, y + 2 * t, DOUBLE_PAS);
-        if (avance == 3 && p.enPassant != 0 && (p.enPassant == x - 1 || p.enPassant == x + 1))
-            offrir(g, x, y, p.enPassant, ya, PRISE_EN_PASSANT);
+        if (b[devant] == VIDE) offrir<M>(g, s, devant, ORDINAIRE, autorise);
+        if (prenable<C>(g, devant - 10)) offrir<M>(g, s, devant - 10, ORDINAIRE, autorise);
+        if (prenable<C>(g, devant + 10)) offrir<M>(g, s, devant + 10, ORDINAIRE, autorise);
+        if (avance == 0 && b[devant] == VIDE && b[devant + t] == VIDE)
+            offrir<M>(g, s, devant + t, DOUBLE_PAS, autorise);
+        const int ep = g.p->enPassant;
+        if (avance == 3 && ep != 0 && (ep == x - 1 || ep == x + 1)) {
+            const int pris = indice(ep, y);
+            if (b[pris] == -t * PION && b[pris + t] == VIDE && b[pris + 2 * t] == VIDE)
+                offrirEnPassant<C, M>(g, s, pris + t, pris);
+        }
     } else {
-        if (p.echiquier[x][ya] == VIDE) offrirPromotions(g, x, y, x, ya);
-        if (prenable(p, x - 1, ya)) offrirPromotions(g, x, y, x - 1, ya);
-        if (prenable(p, x + 1, ya)) offrirPromotions(g, x, y, x + 1, ya);
+        if (b[devant] == VIDE) offrirPromotions<M>(g, s, devant, autorise);
+        if (prenable<C>(g, devant - 10)) offrirPromotions<M>(g, s, devant - 10, autorise);
+        if (prenable<C>(g, devant + 10)) offrirPromotions<M>(g, s, devant + 10, autorise);
     }
 }
 
 // The knight's jumps 0 to 7 that land on the board, empty or enemy.
-inline void genererCav(generation& g, int x, int y)
+template <int C, mode M>
+inline void genererCav(generation& g, int s, masque autorise)
 {
-    for (int i = 0; i < 8; ++i) {
-        int xa = x + cavHor[i], ya = y + cavVer[i];
-        if (xa < 1 || xa > 8 || ya < 1 || ya > 8) continue;
-        if (accessible(*g.p, xa, ya)) offrir(g, x, y, xa, ya, ORDINAIRE);
+    const int bs = T.bit[s];
+    if (M != LITTERAL && !(T.sauts[bs] & ~g.m.siens)) return;  // every jump lands on an own piece
+    for (int i = 0; i < T.nbCav[bs]; ++i) {
+        const int c = T.cav[bs][i];
+        if (accessible<C>(g, c)) offrir<M>(g, s, c, ORDINAIRE, autorise);
     }
 }
 
 // A slider's moves along directions premiere, premiere + pas .. derniere: each
 // ray from the nearest square out, its capture last.
-inline void genererFtd(generation& g, int x, int y, int premiere, int derniere, int pas)
+template <int C, mode M>
+inline void genererFtd(generation& g, int s, int premiere, int derniere, int pas, masque autorise)
 {
-    const position& p = *g.p;
+    const std::int16_t* b = g.b;
+    if constexpr (M != LITTERAL) {
+        // every first square of the directions holds an own piece
+        const int bs = T.bit[s];
+        const masque premieres = pas % 2   ? T.voisins[bs]
+                                 : premiere % 2 ? T.voisinsDiag[bs]
+                                                : T.voisinsDroits[bs];
+        if (!(premieres & ~g.m.siens)) return;
+    }
     for (int d = premiere; d <= derniere; d += pas) {
-        int xa = x + depHor[d], ya = y + depVer[d];
-        while (p.echiquier[xa][ya] == VIDE) {
-            offrir(g, x, y, xa, ya, ORDINAIRE);
-            xa += depHor[d];
-            ya += depVer[d];
+        const int saut = pasRayon(d);
+        int c = s + saut;
+        while (b[c] == VIDE) {
+            offrir<M>(g, s, c, ORDINAIRE, autorise);
+            c += saut;
         }
-        if (prenable(p, xa, ya)) offrir(g, x, y, xa, ya, ORDINAIRE);
+        if (prenable<C>(g, c)) offrir<M>(g, s, c, ORDINAIRE, autorise);
     }
 }
 
-// The king's steps in direction order, then king-side and queen-side castling
-// when the right is held, the squares between are empty and the king neither
-// stands on nor crosses an attacked square.
-inline void genererRoi(generation& g, int x, int y)
+// The king's steps in direction order, then king-side and queen-side
+// castling: when the right is held, the king stands on its e-square and that
+// rook on its corner, the squares between are empty, and the king neither
+// stands on nor crosses an attacked square (its target is judged as any
+// move is).
+template <int C, mode M>
+inline void genererRoi(generation& g, int s)
 {
-    const position& p = *g.p;
-    const int t = p.trait;
-    for (int d = 0; d < 8; ++d) {
-        int xa = x + depHor[d], ya = y + depVer[d];
-        if (accessible(p, xa, ya)) offrir(g, x, y, xa, ya, ORDINAIRE);
-    }
+    const std::int16_t* b = g.b;
+    const int t = trait<C>(g);
+    // no step when every square around holds an own piece
+    if (M == LITTERAL || (T.voisins[T.bit[s]] & ~g.m.siens))
+        for (int d = 0; d < 8; ++d) {
+            const int c = s + pasRayon(d);
+            if (accessible<C>(g, c)) offrirPasDuRoi<C, M>(g, s, c);
+        }
     const int base = (-7 * t + 9) / 2;
-    if (base < 1 || base > 8) return;
-    const auto& b = p.echiquier;
-    auto menacee = [&](int colonne) { return attaquee(cellules(p), colonne, base, -t) != 0; };
-    // The e-square is asked about at most once for both castlings; when the
-    // king stands there, the answer is the check already known.
-    int departMenace = -1;
-    auto departAttaque = [&] {
-        if (departMenace < 0)
-            departMenace = (g.roi.colonne == 5 && g.roi.rangee == base) ? g.echec : menacee(5);
-        return departMenace != 0;
-    };
+    if (s != indice(5, base)) return;
+    const int roque = g.p->roque;
     const int bitPetit = t == BLANC ? ROQUE_PETIT_BLANC : ROQUE_PETIT_NOIR;
     const int bitGrand = t == BLANC ? ROQUE_GRAND_BLANC : ROQUE_GRAND_NOIR;
-    if ((p.roque & bitPetit) && b[6][base] == VIDE && b[7][base] == VIDE && !departAttaque() && !menacee(6))
-        offrir(g, 5, base, 7, base, t == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR);
-    if ((p.roque & bitGrand) && b[2][base] == VIDE && b[3][base] == VIDE && b[4][base] == VIDE &&
-        !departAttaque() && !menacee(4))
-        offrir(g, 5, base, 3, base, t == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR);
+    if (!(roque & (bitPetit | bitGrand))) return;
+    auto attaqueeSur = [&](int colonne) {
+        if constexpr (M == LITTERAL) {
+            return attaquee(b, colonne, base, -t) != 0;
+        } else {
+            const bool oui = colonne == 5 ? g.echec : menace<C>(g, indice(colonne, base));
+            assert(oui == (attaquee(b, colonne, base, -t) != 0));
+            return oui;
+        }
+    };
+    auto offrirRoque = [&](int colonne, int nature) {
+        const int arr = indice(colonne, base);
+        bool garde;
+        if constexpr (M == LITTERAL) {
+            garde = legalLitteral(g, s, arr, nature);
+        } else {
+            garde = !menace<C>(g, arr);
+            assert(garde == legalLitteral(g, s, arr, nature));
+        }
+        if (garde) pousser(g, s, arr, nature);
+    };
+    const std::int16_t tour = static_cast<std::int16_t>(TOUR * t);
+    if ((roque & bitPetit) && b[indice(8, base)] == tour && b[indice(6, base)] == VIDE &&
+        b[indice(7, base)] == VIDE && !attaqueeSur(5) && !attaqueeSur(6))
+        offrirRoque(7, t == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR);
+    if ((roque & bitGrand) && b[indice(1, base)] == tour && b[indice(2, base)] == VIDE &&
+        b[indice(3, base)] == VIDE && b[indice(4, base)] == VIDE && !attaqueeSur(5) && !attaqueeSur(4))
+        offrirRoque(3, t == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR);
 }
 
-// Returns the ranks of file x (bit y - 1 for rank y) whose square holds a
-// piece of side t; empty squares and the other side's pieces are skipped
-// eight at a time.
-inline unsigned piecesDuCamp(const position& p, int x, int t)
+// Generates the moves of the piece of code piece (as the side to move sees
+// it) on cell s under mode M.
+template <int C, mode M>
+inline void genererPiece(generation& g, int piece, int s, masque autorise)
 {
-#if defined(__SSE2__)
-    const __m128i rangs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.echiquier[x][1]));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i siens = t > 0 ? _mm_cmpgt_epi16(rangs, zero) : _mm_cmpgt_epi16(zero, rangs);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(siens, zero)));
-#else
-    unsigned m = 0;
-    for (int y = 1; y <= 8; ++y)
-        if (p.echiquier[x][y] * t > 0) m |= 1u << (y - 1);
-    return m;
-#endif
+    // tests rather than a jump table: pawns come most often
+    if (piece == PION)
+        genererPion<C, M>(g, s, autorise);
+    else if (piece == CAVALIER)
+        genererCav<C, M>(g, s, autorise);
+    else if (piece == FOU)
+        genererFtd<C, M>(g, s, 1, 7, 2, autorise);
+    else if (piece == TOUR)
+        genererFtd<C, M>(g, s, 0, 6, 2, autorise);
+    else if (piece == DAME)
+        genererFtd<C, M>(g, s, 0, 7, 1, autorise);
+    else if (piece == ROI)
+        genererRoi<C, M>(g, s);
+}
+
+// Generates the moves of the piece on cell s (mask bit bit) on the fast
+// road, side to move C: the mode comes from the piece's pin and the check.
+template <int C>
+inline void genererCase(generation& g, int s, int bit)
+{
+    const int piece = g.b[s] * C;
+    if (piece == ROI) {
+        genererRoi<C, LIBRE>(g, s);
+        return;
+    }
+    masque autorise = g.cibles;
+    if ((g.clouees >> bit) & 1) autorise &= g.lignes[bit];
+    if (autorise == TOUT)
+        genererPiece<C, LIBRE>(g, piece, s, autorise);
+    else
+        genererPiece<C, RESTREINT>(g, piece, s, autorise);
+}
+
+// The fast road's whole list, side to move C: the pieces in board order.
+template <int C>
+inline void genererRapide(generation& g)
+{
+    for (masque m = g.m.siens; m != 0; m &= m - 1) {
+        const int bit = std::countr_zero(m);
+        genererCase<C>(g, T.cellule[bit], bit);
+    }
+}
+
+// Appends to p's list the moves of the piece on (x, y), on p's road, by
+// genere(g, mode, autorise) where mode is a std::integral_constant<mode, M>.
+template <class F>
+void genererUnePiece(position* p, int x, int y, F genere)
+{
+    generation g;
+    const bool rapide = preparer(g, p, true);
+    const int s = indice(x, y);
+    if (!rapide) {
+        genere(g, std::integral_constant<mode, LITTERAL>{}, TOUT);
+    } else {
+        masque autorise = g.b[s] * g.t == ROI ? TOUT : g.cibles;
+        if (g.clouees & bitDe(s)) autorise &= g.lignes[T.bit[s]];
+        if (autorise == TOUT)
+            genere(g, std::integral_constant<mode, LIBRE>{}, autorise);
+        else
+            genere(g, std::integral_constant<mode, RESTREINT>{}, autorise);
+    }
+    conclure(g);
+}
+
+// Generates the whole list, on the fast road when permitted and possible.
+// Everything it calls is inlined into it, so that the generation's state
+// stays in registers.
+ORVANELLE_APLATIR void genererListe(position* p, bool rapidePermis)
+{
+    generation g;
+    const bool rapide = preparer(g, p, rapidePermis);
+    if (rapide && g.t == BLANC) {
+        genererRapide<BLANC>(g);
+    } else if (rapide) {
+        genererRapide<NOIR>(g);
+    } else {
+        for (int x = 1; x <= 8; ++x)
+            for (int y = 1; y <= 8; ++y) {
+                const int s = indice(x, y);
+                genererPiece<0, LITTERAL>(g, g.b[s] * g.t, s, TOUT);
+            }
+    }
+    conclure(g);
 }
 
 }  // namespace
 
-// Returns the first square, in the order a1, a2 .. a8, b1 .. h8, that holds
-// the given piece code; {0, 0} when there is none.
 caseEchiquier trouverPiece(const position& p, std::int16_t piece)
 {
     int i = chercherCellule(p, piece);
     return i == 0 ? caseEchiquier{0, 0} : caseDe(i);
 }
 
-// Returns 1 when a piece of colour camp attacks the square, else 0: knights,
-// then the eight rays, each ending at its first piece.
 int verifierCase(const position& p, const caseEchiquier* sq, int camp)
 {
     assert(sq->colonne >= 1 && sq->colonne <= 8 && sq->rangee >= 1 && sq->rangee <= 8);
@@ -316,11 +712,9 @@ int verifierCase(const position& p, const caseEchiquier* sq, int camp)
     return attaquee(cellules(p), sq->colonne, sq->rangee, camp);
 }
 
-// Returns 1 when the move leaves the mover's king unattacked (the move is
-// legal), else 0. A side without a king has every move legal.
 int verifierCoup(const position& p, coup c) { return roiAttaqueApres(entrerCoup(p, c)) ? 0 : 1; }
 
-// Appends the move to p's list when it is legal; a full block takes no more.
+// A full block takes no more.
 void ajouterCoupPossible(position* p, coup c)
 {
     if (!verifierCoup(*p, c)) return;
@@ -329,60 +723,33 @@ void ajouterCoupPossible(position* p, coup c)
     p->possibles[p->nbPossibles++] = c;
 }
 
-// Append the legal moves of the piece on (x, y) to p's list.
+// Each runs its piece's generator on the road the whole position takes.
 void coupsPion(position* p, int x, int y)
 {
-    generation g = preparer(p);
-    genererPion(g, x, y);
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererPion<0, decltype(m)::value>(g, indice(x, y), a); });
 }
 
 void coupsCav(position* p, int x, int y)
 {
-    generation g = preparer(p);
-    genererCav(g, x, y);
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererCav<0, decltype(m)::value>(g, indice(x, y), a); });
 }
 
 void coupsFtd(position* p, int x, int y, int premiere, int derniere, int pas)
 {
-    generation g = preparer(p);
-    genererFtd(g, x, y, premiere, derniere, pas);
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) {
+        genererFtd<0, decltype(m)::value>(g, indice(x, y), premiere, derniere, pas, a);
+    });
 }
 
 void coupsRoi(position* p, int x, int y)
 {
-    generation g = preparer(p);
-    genererRoi(g, x, y);
+    genererUnePiece(p, x, y, [&](generation& g, auto m, masque) { genererRoi<0, decltype(m)::value>(g, indice(x, y)); });
 }
 
-// Generates the legal moves of the side to move into p's list, in board order
-// a1, a2 .. h8, each piece's moves in its generator's order.
-void genererTout(position* p)
-{
-    generation g = preparer(p);
-    const int t = p->trait;
-    for (int x = 1; x <= 8; ++x) {
-        for (unsigned rangs = piecesDuCamp(*p, x, t); rangs != 0; rangs &= rangs - 1) {
-            const int y = std::countr_zero(rangs) + 1;
-            // tests rather than a jump table: pawns come most often
-            const int piece = p->echiquier[x][y] * t;
-            if (piece == PION)
-                genererPion(g, x, y);
-            else if (piece == CAVALIER)
-                genererCav(g, x, y);
-            else if (piece == FOU)
-                genererFtd(g, x, y, 1, 7, 2);
-            else if (piece == TOUR)
-                genererFtd(g, x, y, 0, 6, 2);
-            else if (piece == DAME)
-                genererFtd(g, x, y, 0, 7, 1);
-            else if (piece == ROI)
-                genererRoi(g, x, y);
-        }
-    }
-}
+void genererTout(position* p) { genererListe(p, true); }
 
-// Returns the result letter of a position whose moves have been generated:
-// 'C' fifty-move draw, 'N' White mated, 'B' Black mated, 'P' stalemate, '*'.
+void genererLitteral(position* p) { genererListe(p, false); }
+
 // A side to move without a king, or no side at all, has no king to be
 // attacked: without moves that is 'P'.
 char resultat(const position& p)

@@ -18,21 +18,28 @@ struct caseEchiquier {
 int verifierCase(const position& p, const caseEchiquier* sq, int camp);
 
 // Returns 1 when the move leaves the mover's king unattacked (the move is
-// legal), else 0. A side without a king has every move legal.
+// legal), else 0: the move is made on a copy and the whole attack test run
+// on the king found afresh. A side without a king has every move legal.
+// This is the reference every faster decision of the generators agrees with.
 int verifierCoup(const position& p, coup c);
 
-// Appends the move to p's list when it is legal.
+// Appends the move to p's list when verifierCoup accepts it.
 void ajouterCoupPossible(position* p, coup c);
 
-// Append the legal moves of the piece on (x, y) to p's list.
+// Append the legal moves of the piece on (x, y) to p's list, as genererTout
+// gives them for that piece.
 void coupsPion(position* p, int x, int y);
 void coupsCav(position* p, int x, int y);
 void coupsFtd(position* p, int x, int y, int premiere, int derniere, int pas);
 void coupsRoi(position* p, int x, int y);
 
 // Generates all the legal moves of the side to move into p's list (which
-// must have room), in board order a1, a2 .. h8.
+// must have room for CAPACITE_COUPS), in board order a1, a2 .. h8.
 void genererTout(position* p);
+
+// The same list by the literal road alone: every candidate decided by
+// verifierCoup (the reference the tests compare genererTout with).
+void genererLitteral(position* p);
 
 // Returns the result letter of a position whose moves have been generated:
 // 'C' fifty-move draw, 'N' White mated, 'B' Black mated, 'P' stalemate, '*'.

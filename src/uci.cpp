@@ -35,7 +35,7 @@ std::string minuscules(std::string mot)
 // either case), or false.
 bool coupNomme(position p, const std::string& mot, coup& c)
 {
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     const std::string texte = minuscules(mot);
     for (int i = 0; i < p.nbPossibles; ++i)

@@ -114,7 +114,7 @@ inline bool finitParArret(const std::string& journal)
 // Returns the legal moves of p, in generation order.
 inline std::vector<coup> coupsLegaux(position p)
 {
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     return std::vector<coup>(p.possibles, p.possibles + p.nbPossibles);
 }

@@ -1,36 +1,74 @@
-// test_evaluation.cpp: the vector form of the material count agrees with the
-// plain loop on every position of a move-tree walk and on odd square codes.
+// test_evaluation.cpp: the material evaluation: the leaves the search scores
+// from their parent score what evalStat gives the position itself, for every
+// kind of move; odd square codes count nothing; static scores stay inside the
+// range of the mate scores, so an overloaded set-up still gets a move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "moteur.hpp"
 #include "partie.hpp"
 #include "recherche.hpp"
+#include "regles.hpp"
 
 namespace {
 
-// Walks the legal move tree below p to a depth, comparing both counts.
-void comparer(const position& p, int profondeur, int& vus)
+// Returns the thinking lines of a depth-1 search of p, one per root move in
+// list order.
+std::vector<std::string> lignesProfondeurUn(const position& p)
 {
-    ASSERT_EQ(evalStat(p), evalStatBoucle(p));
-    ++vus;
-    if (profondeur == 0) return;
-    static blocCoups blocs[4];
-    position copie = p;
-    chercherCoups(&copie, 0, blocs[profondeur - 1]);
-    for (int i = 0; i < copie.nbPossibles; ++i) comparer(entrerCoup(copie, copie.possibles[i]), profondeur - 1, vus);
+    verb = 1;
+    semerAlea(1);
+    remettreNoeuds();
+    testing::internal::CaptureStdout();
+    alphabeta(p, 1, 0, -SCORE_MAT, SCORE_MAT);
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    verb = 0;
+    std::vector<std::string> lignes;
+    std::istringstream flux(sortie);
+    for (std::string l; std::getline(flux, l);) lignes.push_back(l);
+    return lignes;
 }
 
 }  // namespace
 
-TEST(Evaluation, FormeVectorielleEtBoucleConcordent)
+// A depth-1 search scores every root move from the root's material and the
+// move; each score must be evalStat of the position the move leads to.
+// Captures, promotions with and without capture, en passant and both
+// castlings stand at these roots, for both sides.
+TEST(Evaluation, FeuillesNoteesDepuisLeParentCommeLaPositionElleMeme)
 {
     const char* fens[] = {
         FEN_DEPART,
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 2",
+        "3n1n2/4P3/8/8/8/8/4p3/K2N1N1k w - - 0 1",
+        "3n1n2/4P3/8/8/8/8/4p3/K2N1N1k b - - 0 1",
     };
     int vus = 0;
-    for (const char* fen : fens) comparer(convFEN(fen), 3, vus);
-    EXPECT_GT(vus, 100000);
+    for (const char* fen : fens) {
+        position p = convFEN(fen);
+        const std::vector<std::string> lignes = lignesProfondeurUn(p);
+        listeCoups coups;
+        chercherCoups(&p, 0, coups);
+        ASSERT_EQ(static_cast<int>(lignes.size()), coups.nb) << fen;
+        for (int i = 0; i < coups.nb; ++i) {
+            int profondeur = 0, score = 0;
+            ASSERT_EQ(std::sscanf(lignes[i].c_str(), "%d %d", &profondeur, &score), 2) << lignes[i];
+            EXPECT_EQ(score, evalStat(entrerCoup(p, coups.coups[i])))
+                << fen << " " << texteCoup(coups.coups[i]);
+            ++vus;
+        }
+    }
+    EXPECT_GT(vus, 200);
 }
 
 TEST(Evaluation, CodesHorsDesPiecesNeComptentPas)
@@ -41,6 +79,75 @@ TEST(Evaluation, CodesHorsDesPiecesNeComptentPas)
         p.echiquier[3][3] = code;
         p.echiquier[6][7] = DAME;
         EXPECT_EQ(evalStat(p), 900) << code;
-        EXPECT_EQ(evalStatBoucle(p), 900) << code;
     }
+}
+
+// Material beyond what 16-bit scores hold, or within reach of the mate
+// scores, counts as the largest static score; material below that counts
+// as it is.
+TEST(Evaluation, ScoreStatiqueHorsDeLaPorteeDesMats)
+{
+    struct cas {
+        const char* fen;
+        int attendu;
+    };
+    const cas tous[] = {
+        // 37 black queens: 33300, past the 16-bit range
+        {"kqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqq2/8/8/7K b - - 0 1", -SCORE_STATIQUE_MAX},
+        {"KQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQ2/8/8/7k w - - 0 1", SCORE_STATIQUE_MAX},
+        // 35 queens and a rook: 32000, a mate score's size
+        {"KQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQR3/8/8/7k w - - 0 1", SCORE_STATIQUE_MAX},
+        // 34 queens, two rooks and a bishop: 31925, within the range
+        {"KQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQRRB2/8/8/7k w - - 0 1", 31925},
+        {"kqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqrrb2/8/8/7K b - - 0 1", -31925},
+    };
+    static_assert(SCORE_STATIQUE_MAX == 31979);
+    for (const cas& c : tous) EXPECT_EQ(evalStat(convFEN(c.fen)), c.attendu) << c.fen;
+}
+
+// The search of such a set-up still returns a move: every static score lies
+// strictly inside the starting bounds, so the first move becomes the best.
+TEST(Evaluation, PositionSurchargeeDonneUnCoup)
+{
+    verb = 0;
+    for (const char* fen : {"kqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqq2/8/8/7K b - - 0 1",
+                            "KQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQ2/8/8/7k w - - 0 1"}) {
+        for (int profondeur = 1; profondeur <= 2; ++profondeur) {
+            semerAlea(1);
+            remettreNoeuds();
+            const variante v = alphabeta(convFEN(fen), profondeur, 0, -SCORE_MAT, SCORE_MAT);
+            ASSERT_GE(v.longueur, 1) << fen << " depth " << profondeur;
+            position p = convFEN(fen);
+            EXPECT_EQ(verifierCoup(p, v.ligne[0]), 1) << fen;
+            EXPECT_NE(p.echiquier[v.ligne[0].xDep][v.ligne[0].yDep] * p.trait, 0) << fen;
+        }
+    }
+    verb = 1;
+}
+
+// Through the engine: "setboard" such a position and "go" at depths 1 to 3;
+// a legal move comes each time.
+TEST(Evaluation, LeMoteurJoueDansUnePositionSurchargee)
+{
+    using namespace std::chrono_literals;
+    const char* fen = "kqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqq2/8/8/7K b - - 0 1";
+    position p = convFEN(fen);
+    listeCoups coups;
+    chercherCoups(&p, 0, coups);
+    std::vector<std::string> legaux;
+    for (const coup& c : coups) legaux.push_back(texteCoup(c));
+    sessionMoteur s;
+    s.envoyer("xboard");
+    s.envoyer("new");
+    for (int profondeur = 1; profondeur <= 3; ++profondeur) {
+        s.envoyer("force");
+        s.envoyer(std::string("setboard ") + fen);
+        s.envoyer("sd " + std::to_string(profondeur));
+        s.envoyer("go");
+        const std::string ligne = s.attendreLigne("move ", 60s);
+        ASSERT_FALSE(ligne.empty()) << "no move at depth " << profondeur << "\n" << s.sortie();
+        EXPECT_NE(std::find(legaux.begin(), legaux.end(), ligne.substr(5)), legaux.end()) << ligne;
+    }
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
 }

@@ -95,16 +95,6 @@ std::string plateau(const position& p)
     return t;
 }
 
-// Returns the number of border cells (file or rank 0 or 9) that do not hold HORS.
-int bordsAbimes(const position& p)
-{
-    int abimes = 0;
-    for (int x = 0; x < 10; ++x)
-        for (int y = 0; y < 10; ++y)
-            if ((x == 0 || x == 9 || y == 0 || y == 9) && p.echiquier[x][y] != HORS) ++abimes;
-    return abimes;
-}
-
 // Returns a move as "xDep yDep xArr yArr nature", for readable failures.
 std::string champsCoup(const coup& c)
 {
@@ -286,7 +276,7 @@ TEST_F(Fondation, FenDeDepart)
     EXPECT_EQ(p.roque, 15);
     EXPECT_EQ(p.possibles, nullptr);
     EXPECT_EQ(p.valeur, 0);
-    EXPECT_EQ(bordsAbimes(p), 0);
+    EXPECT_TRUE(positionBienFormee(p));
 }
 
 // A position after 1. e4 with its en-passant square.
@@ -337,7 +327,7 @@ TEST_F(Fondation, FenChampsApresLePlacement)
         EXPECT_EQ(p.roque, c.roque) << c.fen;
         EXPECT_EQ(plateau(p), "......../......../......../......../......../......../......../........")
             << c.fen;
-        EXPECT_EQ(bordsAbimes(p), 0) << c.fen;
+        EXPECT_TRUE(positionBienFormee(p)) << c.fen;
     }
 }
 
@@ -385,7 +375,7 @@ TEST_F(Fondation, FenPlacementHorsNormes)
     for (const casPlacement& c : cas) {
         position p = convFEN(c.fen);
         EXPECT_EQ(plateau(p), c.plateau) << std::string(c.fen).substr(0, 60);
-        EXPECT_EQ(bordsAbimes(p), 0) << std::string(c.fen).substr(0, 60);
+        EXPECT_TRUE(positionBienFormee(p)) << std::string(c.fen).substr(0, 60);
     }
 }
 
@@ -492,7 +482,7 @@ TEST_F(Fondation, ObtenirCoupNeJournaliseRien)
 TEST_F(Fondation, EntrerCoupDoublePas)
 {
     position p = convFEN("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 1");
-    blocCoups bloc;
+    listeCoups bloc;
     p.possibles = bloc.coups;
     p.nbPossibles = 20;
     p.valeur = 42;
@@ -535,7 +525,7 @@ void verifierCoups(const casCoup* debut, const casCoup* fin)
         EXPECT_EQ(q.enPassant, c->enPassant) << c->texte << " on " << c->fen;
         EXPECT_EQ(q.coups, c->coups) << c->texte << " on " << c->fen;
         EXPECT_EQ(q.roque, c->roque) << c->texte << " on " << c->fen;
-        EXPECT_EQ(bordsAbimes(q), 0) << c->texte << " on " << c->fen;
+        EXPECT_TRUE(positionBienFormee(q)) << c->texte << " on " << c->fen;
     }
     enCours = partie{};
 }

@@ -62,7 +62,7 @@ void traiterLigne(const std::string& ligne)
 // Returns the legal moves of a position, in generation order.
 std::vector<coup> coupsLegaux(position p)
 {
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     return std::vector<coup>(p.possibles, p.possibles + p.nbPossibles);
 }
@@ -70,7 +70,7 @@ std::vector<coup> coupsLegaux(position p)
 // Returns the result letter of a position.
 char issueDe(position p)
 {
-    blocCoups bloc;
+    listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     return resultat(p);
 }

@@ -8,15 +8,18 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "liste.hpp"
 #include "moteur.hpp"
 #include "partie.hpp"
 #include "recherche.hpp"
 #include "regles.hpp"
+#include "sortie.hpp"
 
 namespace {
 
@@ -28,7 +31,7 @@ constexpr const char* DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ
 // heap and has exactly its declared size, so that the address sanitizer sees
 // any write beyond it.
 struct generation {
-    std::unique_ptr<blocCoups> bloc;
+    std::unique_ptr<listeCoups> bloc;
     position p;
 };
 
@@ -70,14 +73,14 @@ position poser(const char* fen, const std::string& joues = "")
 // Generates the legal moves of p into a fresh block.
 generation generer(const position& p)
 {
-    generation g{std::make_unique<blocCoups>(), p};
+    generation g{std::make_unique<listeCoups>(), p};
     chercherCoups(&g.p, 0, *g.bloc);
     return g;
 }
 
 // Returns the generated moves as text, in list order, blank-separated; only
 // those leaving the square `depuis` ("e1") when it is given.
-std::string listeCoups(const generation& g, const char* depuis = nullptr)
+std::string listeTexte(const generation& g, const char* depuis = nullptr)
 {
     std::string s;
     for (int i = 0; i < g.p.nbPossibles; ++i) {
@@ -121,7 +124,7 @@ std::ostream& operator<<(std::ostream& os, const casListe& c) { return os << c.n
 void verifierListe(const casListe& c)
 {
     const generation g = generer(poser(c.fen, c.joues));
-    EXPECT_EQ(listeCoups(g, *c.depuis ? c.depuis : nullptr), c.attendu) << c.nom << ": " << c.fen;
+    EXPECT_EQ(listeTexte(g, *c.depuis ? c.depuis : nullptr), c.attendu) << c.nom << ": " << c.fen;
 }
 
 // ---------------------------------------------------------------- order of the whole list
@@ -130,7 +133,7 @@ TEST(Generation, DepartVingtCoupsDansLOrdreDesCases)
 {
     const generation g = generer(convFEN(DEPART));
     EXPECT_EQ(g.p.nbPossibles, 20);
-    EXPECT_EQ(listeCoups(g),
+    EXPECT_EQ(listeTexte(g),
               "a2a3 a2a4:-1 b1c3 b1a3 b2b3 b2b4:-1 c2c3 c2c4:-1 d2d3 d2d4:-1 e2e3 e2e4:-1 "
               "f2f3 f2f4:-1 g1h3 g1f3 g2g3 g2g4:-1 h2h3 h2h4:-1");
     EXPECT_EQ(resultat(g.p), '*');
@@ -141,7 +144,7 @@ TEST(Generation, NoirApresE4RangSeptAvantRangHuit)
     const generation g = generer(poser(DEPART, "e2e4:-1"));
     EXPECT_EQ(g.p.trait, NOIR);
     EXPECT_EQ(g.p.enPassant, 5);
-    EXPECT_EQ(listeCoups(g),
+    EXPECT_EQ(listeTexte(g),
               "a7a6 a7a5:-1 b7b6 b7b5:-1 b8c6 b8a6 c7c6 c7c5:-1 d7d6 d7d5:-1 e7e6 e7e5:-1 "
               "f7f6 f7f5:-1 g7g6 g7g5:-1 g8h6 g8f6 h7h6 h7h5:-1");
 }
@@ -149,7 +152,7 @@ TEST(Generation, NoirApresE4RangSeptAvantRangHuit)
 // Generating twice into the same block starts the list over.
 TEST(Generation, UnBlocReutiliseRepartDeZero)
 {
-    auto bloc = std::make_unique<blocCoups>();
+    auto bloc = std::make_unique<listeCoups>();
     position p = convFEN(DEPART);
     chercherCoups(&p, 0, *bloc);
     chercherCoups(&p, 0, *bloc);
@@ -335,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A rejected candidate leaves the list as it was; an accepted one adds one.
 TEST(Filtre, CandidatRefuseNeChangeRien)
 {
-    auto bloc = std::make_unique<blocCoups>();
+    auto bloc = std::make_unique<listeCoups>();
     position p = convFEN("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
     p.possibles = bloc->coups;
     p.nbPossibles = 0;
@@ -555,14 +558,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SansRoi, TousLesCoupsSontLegaux)
 {
     const generation fou = generer(convFEN("4r2k/8/8/8/8/8/4B3/8 w - - 0 1"));
-    EXPECT_EQ(listeCoups(fou), "e2f3 e2g4 e2h5 e2f1 e2d1 e2d3 e2c4 e2b5 e2a6");
+    EXPECT_EQ(listeTexte(fou), "e2f3 e2g4 e2h5 e2f1 e2d1 e2d3 e2c4 e2b5 e2a6");
     EXPECT_EQ(resultat(fou.p), '*');
 
     const generation tour = generer(convFEN("8/8/8/8/8/8/8/R6k w - - 0 1"));
-    EXPECT_EQ(listeCoups(tour), "a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 a1a8 a1b1 a1c1 a1d1 a1e1 a1f1 a1g1 a1h1");
+    EXPECT_EQ(listeTexte(tour), "a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 a1a8 a1b1 a1c1 a1d1 a1e1 a1f1 a1g1 a1h1");
 
     const generation noir = generer(convFEN("8/8/8/8/8/8/7p/K7 b - - 0 1"));
-    EXPECT_EQ(listeCoups(noir), "h2h1:2 h2h1:3 h2h1:4 h2h1:5");
+    EXPECT_EQ(listeTexte(noir), "h2h1:2 h2h1:3 h2h1:4 h2h1:5");
 
     EXPECT_EQ(verifierCoup(convFEN("4r2k/8/8/8/8/8/4B3/8 w - - 0 1"), lireCoup("e2d3")), 1);
 }
@@ -584,6 +587,261 @@ TEST(SansTrait, AucunCoupEtPat)
         EXPECT_EQ(g.p.nbPossibles, 0) << fen;
         EXPECT_EQ(resultat(g.p), 'P') << fen;
     }
+}
+
+// ---------------------------------------------------------------- castling and en passant from a set-up
+
+// A castling right or an en-passant file that does not fit the board gives
+// no move: castling needs the king on its e-square and that rook in its
+// corner, en passant an enemy pawn beside the pawn that can just have made
+// its double step (the square behind it and its start square empty). The
+// position keeps what the FEN text said.
+class HorsPlateau : public testing::TestWithParam<casListe> {};
+
+TEST_P(HorsPlateau, CoupsDeLaCase) { verifierListe(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Regles, HorsPlateau,
+    testing::Values(
+        casListe{"roques_sans_tours", "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w KQ - 0 1", "", "e1", "e1f1 e1d1"},
+        casListe{"roque_roi_en_d1", "4k3/8/8/8/8/8/8/3K3R w K - 0 1", "", "", 
+                 "d1d2 d1e2 d1e1 d1c1 d1c2 h1h2 h1h3 h1h4 h1h5 h1h6 h1h7 h1h8 h1g1 h1f1 h1e1"},
+        casListe{"roque_cavalier_en_h1", "4k3/8/8/8/8/8/8/R3K2N w KQ - 0 1", "", "e1",
+                 "e1e2 e1f2 e1f1 e1d1 e1d2 e1c1:11"},
+        casListe{"roque_tour_noire_en_a8", "r3k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "", "e8",
+                 "e8f8 e8f7 e8e7 e8d7 e8d8 e8g8:12 e8c8:13"},
+        casListe{"roque_noir_sans_tour_h8", "r3k3/8/8/8/8/8/8/4K3 b kq - 0 1", "", "e8",
+                 "e8f8 e8f7 e8e7 e8d7 e8d8 e8c8:13"},
+        casListe{"roque_noir_roi_en_f8", "r4k1r/8/8/8/8/8/8/4K3 b kq - 0 1", "", "f8", "f8g8 f8g7 f8f7 f8e7 f8e8"},
+        casListe{"en_passant_sur_une_dame", "4k3/8/8/3Pq3/8/8/8/7K w - e6 0 1", "", "d5", "d5d6"},
+        casListe{"en_passant_sur_un_cavalier", "7k/8/8/8/3pN3/8/8/4K3 b - e3 0 1", "", "d4", "d4d3"},
+        casListe{"en_passant_sur_un_roi", "8/8/8/8/3pK3/8/8/k7 b - e3 0 1", "", "d4", "d4d3"},
+        casListe{"en_passant_case_derriere_occupee", "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1", "", "e5",
+                 "e5e6 e5d6"},
+        casListe{"en_passant_case_de_depart_occupee", "4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1", "", "e5", "e5e6"},
+        casListe{"en_passant_pion_ami", "4k3/8/8/3PP3/8/8/8/4K3 w - d6 0 1", "", "e5", "e5e6"},
+        casListe{"en_passant_qui_va", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "", "e5", "e5e6 e5d6:1"},
+        casListe{"en_passant_noir_qui_va", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "", "d4", "d4d3 d4e3:1"}),
+    nomDuCas());
+
+// The FEN text's fields stay in the position as read, whether they fit the
+// board or not.
+TEST(HorsPlateau, LaPositionGardeCeQueDitLeFen)
+{
+    const position roques = convFEN("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w KQ - 0 1");
+    EXPECT_EQ(roques.roque, ROQUE_PETIT_BLANC | ROQUE_GRAND_BLANC);
+    const position dame = convFEN("4k3/8/8/3Pq3/8/8/8/7K w - e6 0 1");
+    EXPECT_EQ(dame.enPassant, 5);
+}
+
+// ---------------------------------------------------------------- the literal road
+
+// Returns p's list by the literal road: every candidate made on a copy and
+// decided by the whole attack test.
+std::vector<coup> listeLitterale(const position& p)
+{
+    auto liste = std::make_unique<listeCoups>();
+    position q = p;
+    q.possibles = liste->coups;
+    q.nbPossibles = 0;
+    genererLitteral(&q);
+    return std::vector<coup>(q.possibles, q.possibles + q.nbPossibles);
+}
+
+// Returns p's list as the per-piece generators give it square by square.
+std::vector<coup> listeParPiece(const position& p)
+{
+    auto liste = std::make_unique<listeCoups>();
+    position q = p;
+    q.possibles = liste->coups;
+    q.nbPossibles = 0;
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) switch (q.echiquier[x][y] * q.trait) {
+                case PION: coupsPion(&q, x, y); break;
+                case CAVALIER: coupsCav(&q, x, y); break;
+                case FOU: coupsFtd(&q, x, y, 1, 7, 2); break;
+                case TOUR: coupsFtd(&q, x, y, 0, 6, 2); break;
+                case DAME: coupsFtd(&q, x, y, 0, 7, 1); break;
+                case ROI: coupsRoi(&q, x, y); break;
+                default: break;
+            }
+    return std::vector<coup>(q.possibles, q.possibles + q.nbPossibles);
+}
+
+// Returns a list as text, moves with their kinds, for failure messages.
+std::string texteListe(const std::vector<coup>& l)
+{
+    std::string s;
+    for (const coup& c : l) s += texte(c) + " ";
+    return s;
+}
+
+// Checks that genererTout (through chercherCoups), the literal road and the
+// per-piece generators give p the same list in the same order.
+::testing::AssertionResult memesListes(const position& p)
+{
+    const generation g = generer(p);
+    const std::vector<coup> rapide(g.p.possibles, g.p.possibles + g.p.nbPossibles);
+    const std::string r = texteListe(rapide), l = texteListe(listeLitterale(p)), u = texteListe(listeParPiece(p));
+    if (r != l) return ::testing::AssertionFailure() << "generator: " << r << "\nliteral:   " << l;
+    if (r != u) return ::testing::AssertionFailure() << "generator: " << r << "\nper piece: " << u;
+    return ::testing::AssertionSuccess();
+}
+
+// Random games from several starts: at every position the generator and
+// the literal road agree move for move. The games are drawn from a fixed
+// seed, so a failure comes back the same.
+TEST(RouteLitterale, PartiesAleatoires)
+{
+    const char* departs[] = {
+        DEPART,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    };
+#ifdef ORVANELLE_SANITISE
+    constexpr int PARTIES = 6;
+#else
+    constexpr int PARTIES = 30;
+#endif
+    std::mt19937 alea(20240611);
+    int positions = 0;
+    for (int partie = 0; partie < PARTIES; ++partie) {
+        position p = convFEN(departs[partie % std::size(departs)]);
+        for (int ply = 0; ply < 160; ++ply) {
+            ASSERT_TRUE(memesListes(p)) << "game " << partie << " ply " << ply << "\n" << textePosition(p);
+            ++positions;
+            const generation g = generer(p);
+            if (g.p.nbPossibles == 0) break;
+            p = entrerCoup(p, g.p.possibles[alea() % static_cast<unsigned>(g.p.nbPossibles)]);
+        }
+    }
+#ifndef ORVANELLE_SANITISE
+    EXPECT_GT(positions, 3000);
+#endif
+}
+
+// The set-ups the other tests use: crowded boards, no king or two, kings
+// side by side, no side to move, rights and en-passant files that do not
+// fit the board, pieces on the back ranks; each with both sides to move.
+TEST(RouteLitterale, PositionsComposees)
+{
+    const char* fens[] = {
+        "7k/4Q3/4Q3/1Q6/5Q2/Q7/2Q3Q1/K3Q3 w - - 0 1",
+        "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",
+        "n1n1n1n1/1P1P1P1P/8/2Q1Q3/8/8/8/K6k w - - 0 1",
+        "QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/kQQQQQQK w - - 0 1",
+        "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQ4/8/8/k6K w - - 0 1",
+        "kqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqq2/8/8/7K b - - 0 1",
+        "4r2k/8/8/8/8/8/4B3/8 w - - 0 1",
+        "8/8/8/8/8/8/7p/K7 b - - 0 1",
+        "4k3/8/8/8/8/8/3K4/4K2R w K - 0 1",
+        "8/8/8/8/8/8/4k3/4K3 w - - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+        "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w KQkq - 0 1",
+        "4k3/8/8/8/8/8/8/3K3R w K - 0 1",
+        "4k3/8/8/3Pq3/8/8/8/7K w - e6 0 1",
+        "7k/8/8/8/3pN3/8/8/4K3 b - e3 0 1",
+        "8/8/8/KPp4r/8/8/8/7k w - c6 0 1",
+        "6bk/8/8/3pP3/8/8/K7/8 w - d6 0 1",
+        "4r2k/8/8/8/B7/2Nn4/8/4K2R w K - 0 1",
+        "P6p/8/8/3k4/8/3K4/8/p6P w - - 0 1",
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkqKQkq - 0 1",
+        "4k3/8/8/8/8/8/8/4K3 w KQkq e6 0 1",
+    };
+    for (const char* fen : fens) {
+        for (const char* trait : {"w", "b"}) {
+            std::string texte = fen;
+            const std::size_t espace = texte.find(' ');
+            if (espace != std::string::npos) texte.replace(espace + 1, 1, trait);
+            EXPECT_TRUE(memesListes(convFEN(texte.c_str()))) << texte;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- set-ups through the engine
+
+// True when the engine's move text is legal in p by a test of its own: a
+// piece of the side to move on the from-square, a target neither own nor off
+// the board, castling with king and rook at home, en passant onto an empty
+// square beside an enemy pawn on the en-passant file, and one of the legal
+// moves the literal road lists.
+::testing::AssertionResult coupPermis(const position& p, const std::string& mot)
+{
+    if (mot.size() < 4) return ::testing::AssertionFailure() << "no move text: " << mot;
+    const int xd = mot[0] - 'a' + 1, yd = mot[1] - '0', xa = mot[2] - 'a' + 1, ya = mot[3] - '0';
+    for (int v : {xd, yd, xa, ya})
+        if (v < 1 || v > 8) return ::testing::AssertionFailure() << mot << " leaves the board";
+    const int t = p.trait;
+    const int piece = p.echiquier[xd][yd] * t, cible = p.echiquier[xa][ya] * t;
+    if (piece < PION || piece > ROI) return ::testing::AssertionFailure() << mot << ": no piece of the mover";
+    if (cible > 0) return ::testing::AssertionFailure() << mot << " takes an own piece";
+    if (piece == ROI && (xa - xd == 2 || xd - xa == 2)) {
+        const int base = t == BLANC ? 1 : 8;
+        if (xd != 5 || yd != base || p.echiquier[xa == 7 ? 8 : 1][base] != TOUR * t)
+            return ::testing::AssertionFailure() << mot << ": castling without king and rook at home";
+    }
+    if (piece == PION && xa != xd && cible == VIDE) {
+        if (xa != p.enPassant || p.echiquier[xa][yd] != -PION * t)
+            return ::testing::AssertionFailure() << mot << ": en passant with no pawn to take";
+    }
+    for (const coup& c : listeLitterale(p))
+        if (texteCoup(c) == mot) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << mot << " is not among the legal moves";
+}
+
+// Positions whose castling rights or en-passant file do not fit the board.
+constexpr const char* HORS_PLATEAU[] = {
+    "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w KQ - 0 1",
+    "4k3/8/8/8/8/8/8/3K3R w K - 0 1",
+    "4k3/8/8/3Pq3/8/8/8/7K w - e6 0 1",
+    "7k/8/8/8/3pN3/8/8/4K3 b - e3 0 1",
+    "8/8/8/8/3pK3/8/8/k7 b - e3 0 1",
+    "4k3/pppppppp/8/8/8/8/8/4K3 b kq - 0 1",
+};
+
+// In-process: the search's move from each such position, at several depths
+// and seeds, is legal.
+TEST(HorsPlateau, LaRechercheJoueDesCoupsLegaux)
+{
+    verb = 0;
+    for (const char* fen : HORS_PLATEAU)
+        for (int profondeur = 1; profondeur <= 4; ++profondeur)
+            for (std::uint32_t graine : {1u, 7u, 12345u}) {
+                semerAlea(graine);
+                remettreNoeuds();
+                const variante v = alphabeta(convFEN(fen), profondeur, 0, -SCORE_MAT, SCORE_MAT);
+                ASSERT_GE(v.longueur, 1) << fen;
+                EXPECT_TRUE(coupPermis(convFEN(fen), texteCoup(v.ligne[0])))
+                    << fen << " depth " << profondeur << " seed " << graine;
+            }
+    verb = 1;
+}
+
+// Through the engine as a GUI drives it: "setboard" each such position and
+// "go" at depths 1 to 4; every move sent is legal. Each search draws on from
+// where the last one left the tie-break generator, so every "go" runs on
+// other random numbers.
+TEST(HorsPlateau, LeMoteurNEnvoieQueDesCoupsLegaux)
+{
+    sessionMoteur s;
+    s.envoyer("xboard");
+    s.envoyer("new");
+    s.envoyer("force");
+    for (const char* fen : HORS_PLATEAU)
+        for (int profondeur = 1; profondeur <= 4; ++profondeur) {
+            s.envoyer("force");
+            s.envoyer(std::string("setboard ") + fen);
+            s.envoyer("sd " + std::to_string(profondeur));
+            s.envoyer("go");
+            const std::string ligne = s.attendreLigne("move ", 60s);
+            ASSERT_FALSE(ligne.empty()) << fen << " depth " << profondeur << "\n" << s.sortie();
+            EXPECT_TRUE(coupPermis(convFEN(fen), ligne.substr(5))) << fen << " depth " << profondeur;
+        }
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
 }
 
 // ---------------------------------------------------------------- the "moves" command

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     auto debut = std::chrono::steady_clock::now();
     std::uint64_t total = 0;
     if (diviser) {
-        blocCoups bloc;
+        listeCoups bloc;
         position copie = p;
         chercherCoups(&copie, 0, bloc);
         for (int i = 0; i < copie.nbPossibles; ++i) {

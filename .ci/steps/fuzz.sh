@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 
 secondes=${FUZZ_SECONDS:-60}
 build=build/fuzz
-cibles=(fuzz_traiter fuzz_fen fuzz_coup)
+cibles=(fuzz_traiter fuzz_fen fuzz_coup fuzz_generation)
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DORVANELLE_FUZZ=ON \
   -DORVANELLE_TESTS=OFF -DORVANELLE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
