@@ -374,12 +374,11 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
 
 }  // namespace
 
-// Searches p to depth profondeur; niveau is the node's ply from the root.
-// White maximises, Black minimises; moves are tried in list order, a move
-// replaces the best only on a strictly better score, or on an equal score with
-// a strictly greater tie-break; a node cuts off once its best passes the bound
-// strictly and returns that best. Leaves and finished games draw one
-// tie-break number each; a finished game returns an empty line.
+// Moves are tried in list order; a move replaces the best only on a strictly
+// better score, or on an equal score with a strictly greater tie-break; a node
+// cuts off once its best passes the bound strictly and returns that best.
+// Leaves and finished games draw one tie-break number each; a finished game
+// returns an empty line.
 variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,
                    std::int16_t beta)
 {

@@ -344,8 +344,8 @@ TEST(Analyse, SuitLaPositionEtNeJoueJamais)
 // to the same lines without it, and its log shows them without it.
 TEST(FinsDeLigne, CrLfCommeLf)
 {
-    const sortieMoteur avec = lancerMoteur("xboard\r\nnew\r\nping 7\r\nboard\r\ne2e4\r\nquit\r\n");
-    const sortieMoteur sans = lancerMoteur("xboard\nnew\nping 7\nboard\ne2e4\nquit\n");
+    const sortieMoteur avec = lancerMoteur("xboard\r\nnew\r\nforce\r\nping 7\r\ne2e4\r\nboard\r\nquit\r\n");
+    const sortieMoteur sans = lancerMoteur("xboard\nnew\nforce\nping 7\ne2e4\nboard\nquit\n");
     EXPECT_EQ(avec.code, 0);
     EXPECT_EQ(avec.sortie, sans.sortie);
     EXPECT_EQ(avec.journal, sans.journal);
