@@ -14,6 +14,11 @@
 # castling rights or en passant: every castling field is the one the placement
 # implies (king and rook on their original squares), with no en-passant
 # square and the half-move counter at 0; xboard-match refuses other lines.
+#   xboard-gui          the xboard GUI itself, not in match mode, driven by
+#                       tools/xboard-gui with xdotool as a person would: a game
+#                       with Retract Move, Move Now, Edit Position then play
+#                       on, Analysis mode; checked through xboard's debug log
+#                       and the engine's log (needs xdotool and ImageMagick)
 # Each fails on an illegal move, a loss on time, a false claim, an engine that
 # exits or hangs, or a game that does not end normally. Without xboard, Xvfb
 # or hoichess they print a SKIPPED line and are reported as skipped.
@@ -73,5 +78,12 @@ else()
               ${ORVANELLE_XBOARD_OUTIL} ${ORVANELLE_XBOARD_SORTIE}/moteur-fautif
               ${ORVANELLE_XBOARD_SORTIE}/detecteur)
     set_tests_properties(xboard-detecteur PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT 200)
+
+    # clicks and key presses on one screen: nothing else may take the CPU
+    # between a click and the window's answer
+    add_test(NAME xboard-gui
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/xboard-gui
+              --engine $<TARGET_FILE:orvanelle> --out ${ORVANELLE_XBOARD_SORTIE}/gui)
+    set_tests_properties(xboard-gui PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
   endif()
 endif()
