@@ -6,6 +6,14 @@
 # xboard reads the plugin folders of /usr/share and /usr/local/share at start
 # and adds every engine installed since it last saved its settings.
 #
+# The plugin file's command line is "cd . -firstScoreAbs true;orvanelle".
+# xboard splits a leading "cd DIR;" off the command and writes the engine-list
+# line as "COMMAND -fd DIR", DIR unquoted, so the line becomes
+#   orvanelle -fd . -firstScoreAbs true
+# and xboard parses it as options whenever the engine is loaded from the list:
+# the engine's working folder is xboard's own (as without the "cd"), and its
+# scores, which are from White's side, keep their sign when it plays Black.
+#
 # Run as a script, it checks an install instead:
 #   cmake -DCONSTRUCTION=BUILD_DIR -DPREFIXE=DIR -P cmake/install.cmake
 # installs BUILD_DIR into DIR and checks the files, the plugin entry and the
@@ -65,8 +73,10 @@ if(NOT code EQUAL 0 OR NOT sortie STREQUAL "pong 1\n")
 endif()
 
 # The plugin file as xboard reads it: "plugin spec MAJOR.MINOR", then the
-# command that starts the engine (the installed binary's name, found on the
-# PATH), then the variants it plays, chess among them.
+# command that starts the engine, then the variants it plays, chess among
+# them. The command, read as xboard does ("cd DIR;" split off, DIR appended
+# as " -fd DIR"), gives an engine-list line that starts the installed binary
+# by its name (found on the PATH) and tells xboard the scores are White's.
 file(STRINGS ${PREFIXE}/${DATADIR}/games/plugins/xboard/orvanelle.eng lignes)
 list(LENGTH lignes n)
 if(NOT n EQUAL 3)
@@ -78,8 +88,16 @@ list(GET lignes 2 variantes)
 if(NOT entete MATCHES "^plugin spec [0-9]+\\.[0-9]+$")
   message(FATAL_ERROR "plugin file header: '${entete}'")
 endif()
-if(NOT commande STREQUAL "orvanelle")
-  message(FATAL_ERROR "plugin file command '${commande}' is not the installed binary's name")
+set(ligneListe "${commande}")
+if(commande MATCHES "^cd ([^;]*);(.*)$")
+  set(ligneListe "${CMAKE_MATCH_2} -fd ${CMAKE_MATCH_1}")
+endif()
+if(NOT ligneListe MATCHES "^orvanelle( |$)")
+  message(FATAL_ERROR "plugin file command '${commande}' does not start the installed binary by its name")
+endif()
+if(NOT ligneListe MATCHES " -firstScoreAbs true( |$)")
+  message(FATAL_ERROR "plugin file command '${commande}' gives the engine-list line '${ligneListe}', "
+                      "without -firstScoreAbs true")
 endif()
 if(NOT variantes MATCHES "(^|,)chess(,|$)")
   message(FATAL_ERROR "plugin file variants '${variantes}' lack chess")

@@ -5,11 +5,26 @@
 #   xboard-temps-fixe   one second per move ("st 1")
 #   xboard-detecteur    a faulty engine, once per kind of fault: checks that
 #                       the match tool sees each of them and leaves no process
+#   xboard-ouvertures-profondeur  fixed depth, from each position of
+#                       data/xboard/ouvertures.fen, once with each colour
+#   xboard-ouvertures-cadence     40 moves in 5 seconds, from positions 9-14
+#                       of the same file, once with each colour
+# ouvertures.fen holds 16 positions (one FEN a line), 8 of them with Black to
+# move. xboard hands them to the engine in edit mode, which says nothing of
+# castling rights or en passant: every castling field is the one the placement
+# implies (king and rook on their original squares), with no en-passant
+# square and the half-move counter at 0; xboard-match refuses other lines.
+#   xboard-gui          the xboard GUI itself, not in match mode, driven by
+#                       tools/xboard-gui with xdotool as a person would: a game
+#                       with Retract Move, Move Now, Edit Position then play
+#                       on, Analysis mode; checked through xboard's debug log
+#                       and the engine's log (needs xdotool and ImageMagick)
 # Each fails on an illegal move, a loss on time, a false claim, an engine that
 # exits or hangs, or a game that does not end normally. Without xboard, Xvfb
 # or hoichess they print a SKIPPED line and are reported as skipped.
 #
-# In the sanitizer builds only the fixed-depth part runs, at depth 3: the
+# In the sanitizer builds only the fixed-depth parts run, at depth 3 (the
+# opening match from positions 1-4 only): the
 # instrumented engine is many times slower and may lose on time, which is no
 # fault of its own.
 
@@ -17,6 +32,7 @@ find_package(Python3 COMPONENTS Interpreter QUIET)
 
 set(ORVANELLE_XBOARD_SORTIE ${CMAKE_BINARY_DIR}/xboard-match)
 set(ORVANELLE_XBOARD_OUTIL ${CMAKE_SOURCE_DIR}/tools/xboard-match)
+set(ORVANELLE_OUVERTURES ${CMAKE_CURRENT_SOURCE_DIR}/data/xboard/ouvertures.fen)
 
 # orvanelle_xboard(NAME TIMEOUT SERIAL args...): one match of the tool on the
 # freshly built engine, its files in the build tree under xboard-match/NAME.
@@ -40,10 +56,16 @@ endfunction()
 
 if(ORVANELLE_SANITISE)
   orvanelle_xboard(xboard-profondeur 300 FALSE --games 4 --depth 3 --tc 40/300 --max-moves 100 --timeout 240)
+  orvanelle_xboard(xboard-ouvertures-profondeur 300 FALSE --lpf ${ORVANELLE_OUVERTURES} --positions 1-4
+                   --games 8 --depth 3 --tc 40/300 --max-moves 100 --timeout 240)
 else()
   orvanelle_xboard(xboard-cadence 260 TRUE --games 4 --tc 40/5 --max-moves 100 --timeout 200)
   orvanelle_xboard(xboard-profondeur 300 FALSE --games 4 --depth 4 --tc 40/300 --max-moves 100 --timeout 240)
   orvanelle_xboard(xboard-temps-fixe 300 TRUE --games 4 --st 1 --max-moves 80 --timeout 240)
+  orvanelle_xboard(xboard-ouvertures-profondeur 500 FALSE --lpf ${ORVANELLE_OUVERTURES}
+                   --games 32 --depth 4 --tc 40/300 --max-moves 100 --timeout 440)
+  orvanelle_xboard(xboard-ouvertures-cadence 500 TRUE --lpf ${ORVANELLE_OUVERTURES} --positions 9-14
+                   --games 12 --tc 40/5 --max-moves 100 --timeout 440)
 
   if(Python3_Interpreter_FOUND)
     # the faulty engine, copied so that it is executable whatever the checkout
@@ -56,5 +78,12 @@ else()
               ${ORVANELLE_XBOARD_OUTIL} ${ORVANELLE_XBOARD_SORTIE}/moteur-fautif
               ${ORVANELLE_XBOARD_SORTIE}/detecteur)
     set_tests_properties(xboard-detecteur PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT 200)
+
+    # clicks and key presses on one screen: nothing else may take the CPU
+    # between a click and the window's answer
+    add_test(NAME xboard-gui
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/xboard-gui
+              --engine $<TARGET_FILE:orvanelle> --out ${ORVANELLE_XBOARD_SORTIE}/gui)
+    set_tests_properties(xboard-gui PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
   endif()
 endif()
