@@ -19,14 +19,18 @@
 #                       with Retract Move, Move Now, Edit Position then play
 #                       on, Analysis mode; checked through xboard's debug log
 #                       and the engine's log (needs xdotool and ImageMagick)
+#   xboard-uci-cadence, xboard-uci-profondeur  the engine as a UCI engine,
+#                       run by xboard through Debian's polyglot adapter
+#                       (xboard -fUCI), at 40 moves in 5 seconds and at a
+#                       fixed depth
 # Each fails on an illegal move, a loss on time, a false claim, an engine that
 # exits or hangs, or a game that does not end normally. Without xboard, Xvfb
 # or hoichess they print a SKIPPED line and are reported as skipped.
 #
 # In the sanitizer builds only the fixed-depth parts run, at depth 3 (the
-# opening match from positions 1-4 only): the
-# instrumented engine is many times slower and may lose on time, which is no
-# fault of its own.
+# opening match from positions 1-4 only, two UCI games): the instrumented
+# engine is many times slower and may lose on time, which is no fault of its
+# own.
 
 find_package(Python3 COMPONENTS Interpreter QUIET)
 
@@ -58,6 +62,8 @@ if(ORVANELLE_SANITISE)
   orvanelle_xboard(xboard-profondeur 300 FALSE --games 4 --depth 3 --tc 40/300 --max-moves 100 --timeout 240)
   orvanelle_xboard(xboard-ouvertures-profondeur 300 FALSE --lpf ${ORVANELLE_OUVERTURES} --positions 1-4
                    --games 8 --depth 3 --tc 40/300 --max-moves 100 --timeout 240)
+  orvanelle_xboard(xboard-uci-profondeur 300 FALSE --uci --games 2 --depth 3 --tc 40/300 --max-moves 100
+                   --timeout 240)
 else()
   orvanelle_xboard(xboard-cadence 260 TRUE --games 4 --tc 40/5 --max-moves 100 --timeout 200)
   orvanelle_xboard(xboard-profondeur 300 FALSE --games 4 --depth 4 --tc 40/300 --max-moves 100 --timeout 240)
@@ -66,6 +72,9 @@ else()
                    --games 32 --depth 4 --tc 40/300 --max-moves 100 --timeout 440)
   orvanelle_xboard(xboard-ouvertures-cadence 500 TRUE --lpf ${ORVANELLE_OUVERTURES} --positions 9-14
                    --games 12 --tc 40/5 --max-moves 100 --timeout 440)
+  orvanelle_xboard(xboard-uci-cadence 260 TRUE --uci --games 4 --tc 40/5 --max-moves 100 --timeout 200)
+  orvanelle_xboard(xboard-uci-profondeur 300 FALSE --uci --games 4 --depth 4 --tc 40/300 --max-moves 100
+                   --timeout 240)
 
   if(Python3_Interpreter_FOUND)
     # the faulty engine, copied so that it is executable whatever the checkout
