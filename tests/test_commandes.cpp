@@ -91,14 +91,11 @@ class CommandesEnProcessus : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        reinitialiserMoteur();
         traiterLigne("nopost");
         traiterLigne("new");
     }
-    void TearDown() override
-    {
-        arreterRecherche();
-        verb = 1;
-    }
+    void TearDown() override { reinitialiserMoteur(); }
 };
 
 // "level" and "st" set the time control field by field; "new" resets it.

@@ -463,7 +463,7 @@ TEST_F(Fondation, ObtenirCoupLitLeTexteSurLePlateau)
         EXPECT_EQ(champsCoup(lu), c.coup) << c.texte << " on " << c.fen;
         EXPECT_EQ(ecran, c.ecran) << c.texte << " on " << c.fen;
     }
-    enCours = partie{};
+    reinitialiserMoteur();
 }
 
 // The code line of a promotion text stays out of the log.
@@ -473,7 +473,7 @@ TEST_F(Fondation, ObtenirCoupNeJournaliseRien)
     const std::string avant = journalEcrit();
     capturerEcran([] { obtenirCoup("e7e8q"); });
     EXPECT_EQ(journalEcrit(), avant);
-    enCours = partie{};
+    reinitialiserMoteur();
 }
 
 // ======================================================== move making
@@ -527,7 +527,7 @@ void verifierCoups(const casCoup* debut, const casCoup* fin)
         EXPECT_EQ(q.roque, c->roque) << c->texte << " on " << c->fen;
         EXPECT_TRUE(positionBienFormee(q)) << c->texte << " on " << c->fen;
     }
-    enCours = partie{};
+    reinitialiserMoteur();
 }
 
 // The four castlings move king and rook and clear both rights of the side.
