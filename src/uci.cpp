@@ -21,7 +21,9 @@ namespace {
 // The clock of a search that no time limits: some thirty years.
 constexpr float TEMPS_ILLIMITE = 1e9f;
 
-// The depth of a "go" that names no limit at all, as "new" sets it.
+// The depth of a "go" that names none (but an infinite one), as "new" sets it
+// under xboard: the budget only decides between iterations, and the next one
+// can take many times the last, so a clock alone would not keep a search short.
 constexpr int PROFONDEUR_PAR_DEFAUT = 5;
 
 // Returns a word in lower case.
@@ -125,11 +127,11 @@ limitesGo lireGo(const std::string& reste)
 
 // Sets the time control, the engine's clock and the depth for a "go": the
 // side to move's clock shared over the moves to go as under xboard, a fixed
-// time per move as "st" gives one, a depth bounded as "sd" bounds it.
+// time per move as "st" gives one, a depth bounded as "sd" bounds it, else
+// the depth "new" sets.
 void reglerGo(const limitesGo& l)
 {
     const int tempsDuTrait = l.temps[enCours.courante.trait == NOIR ? 1 : 0];
-    const bool chrono = l.tempsFixe >= 0 || tempsDuTrait >= 0;
     if (l.tempsFixe >= 0) {
         cad = cadence{l.tempsFixe / 1000, 0, 1};
         synchroniser(static_cast<float>(l.tempsFixe) / 1000.0f);
@@ -143,7 +145,7 @@ void reglerGo(const limitesGo& l)
     if (l.profondeur > 0)
         prof_max = borneProfondeur(l.profondeur);
     else
-        prof_max = chrono || l.infinie ? LONGUEUR_LIGNE : PROFONDEUR_PAR_DEFAUT;
+        prof_max = l.infinie ? LONGUEUR_LIGNE : PROFONDEUR_PAR_DEFAUT;
 }
 
 // Ends the engine: the search is stopped without its move, the loop ends.

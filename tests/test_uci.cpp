@@ -152,6 +152,16 @@ TEST(Uci, TempsInfiniEtStop)
     ASSERT_TRUE(dernier.has_value());
     EXPECT_LT(dernier->temps, 2000) << "past the engine's whole clock";
 
+    // A long clock and no depth: the depth "new" sets under xboard, not the
+    // twenty plies a clock alone could start.
+    s.envoyer("position startpos moves h2h4 d7d5 b1c3 a7a6 a2a3");
+    s.envoyer("go wtime 294888 winc 0 btime 266412 binc 0");
+    lignes = jusquAuMeilleurCoup(s);
+    ASSERT_GE(lignes.size(), 2u);
+    const std::optional<infoUci> court = lireInfo(lignes[lignes.size() - 2]);
+    ASSERT_TRUE(court.has_value());
+    EXPECT_LE(court->profondeur, 5);
+
     s.envoyer("position startpos");
     s.envoyer("go infinite");
     ASSERT_FALSE(s.attendreLigne("info depth 4 ", 60s).empty());
@@ -173,7 +183,7 @@ TEST(Uci, TempsInfiniEtStop)
     ASSERT_FALSE(s.attendreLigne("info depth 3 ", 60s).empty());
     s.envoyer("quit");
     EXPECT_EQ(s.fermer(20s), 0);
-    EXPECT_EQ(lignesCommencant(s.sortie(), "bestmove").size(), 3u);
+    EXPECT_EQ(lignesCommencant(s.sortie(), "bestmove").size(), 4u);
 }
 
 // Exactly one "bestmove" for each "go": also when the game is over at the
