@@ -47,12 +47,10 @@ constexpr const char* FONCTIONS[] = {
 // stopped and then the game lock.
 enum class genreCommande { libre, lecture, jeu };
 
-// The command being handled: the rest of its line, the loop's running flag,
-// and whether the engine's move is to be searched once it is done.
+// The command being handled: the rest of its line and the loop's running flag.
 struct contexte {
     std::string& reste;
     int* continuer;
-    bool lancer = false;
 };
 
 // One command word, its kind and what it does.
@@ -96,13 +94,6 @@ void enchainer(gardeJeu&& garde, bool lancer)
         demarrerRecherche(std::move(garde), butRecherche::analyser);
     else if (lancer)
         demarrerRecherche(std::move(garde), butRecherche::jouer);
-}
-
-// Ends the engine: the loop stops after this line. The search is stopped.
-void quitter(int* continuer)
-{
-    *continuer = 0;
-    journal("** ", "Arrêt d'Orvanelle", "\n", 1);
 }
 
 // ---- the commands, in the order of the table below
@@ -310,7 +301,7 @@ void executer(const commande& cmd, contexte& c)
         case genreCommande::jeu: {
             gardeJeu garde = arreterRecherche();
             cmd.agir(c);
-            if (*c.continuer) enchainer(std::move(garde), c.lancer);
+            if (*c.continuer) enchainer(std::move(garde), false);
             break;
         }
     }
@@ -483,6 +474,12 @@ void attendre()
         }
     }
     gardeJeu garde = arreterRecherche();
+}
+
+void quitter(int* continuer)
+{
+    *continuer = 0;
+    journal("** ", "Arrêt d'Orvanelle", "\n", 1);
 }
 
 void reinitialiserMoteur()

@@ -37,6 +37,10 @@ void traiter(const char* texte, int* continuer);
 // Runs the command loop until "quit" or the end of input.
 void attendre();
 
+// Ends the engine once its search is stopped: the stop note goes into the
+// log and the command loop ends after this line.
+void quitter(int* continuer);
+
 // Puts the whole engine back as it starts: any search stopped, the game that
 // "new" sets up (set up silently: nothing is logged), thinking lines on, edit
 // and analysis mode off, the protocol not yet known.

@@ -225,6 +225,16 @@ std::string texteCoup(coup c)
     return t;
 }
 
+std::string texteLigne(const coup* coups, int nb)
+{
+    std::string texte;
+    for (int i = 0; i < nb; ++i) {
+        texte += ' ';
+        texte += texteCoup(coups[i]);
+    }
+    return texte;
+}
+
 std::string texteListe(const coup* coups, int nb)
 {
     std::string texte;

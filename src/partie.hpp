@@ -53,6 +53,9 @@ std::string texteCases(coup c);
 // promotion letter (q, r, b, n) if any.
 std::string texteCoup(coup c);
 
+// Returns the moves of a line as the engine sends them, each after a space.
+std::string texteLigne(const coup* coups, int nb);
+
 // Returns the "moves" listing of a list: each move's squares and a space,
 // sixteen moves a line; an empty list gives an empty text.
 std::string texteListe(const coup* coups, int nb);

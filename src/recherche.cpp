@@ -341,25 +341,24 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
         sortie.longueur = 0;
         rendre();
         return;
-    } else {
-        for (const coup c : coups) {
-            const int libre = meilleur == 0 ? 1 : 0;
-            variante& v = enfants[libre];
-            const int apres = materielApres(p, somme, c);
-            if (blanc)
-                chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1,
-                              alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
-            else
-                chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, alpha,
-                              beta < meilleurNoir ? beta : meilleurNoir, v);
-            if (etat.interrompue) {
-                sortie.pos = p;
-                return;
-            }
-            if (niveau == 0 && reflexionParCoup())
-                ecrireReflexion(profondeur, v.pos.valeur, c, meilleurBlanc, meilleurNoir);
-            if (retenir(v.pos.valeur, v.pos.alea, c, libre)) break;
+    }
+    for (const coup c : coups) {
+        const int libre = meilleur == 0 ? 1 : 0;
+        variante& v = enfants[libre];
+        const int apres = materielApres(p, somme, c);
+        if (blanc)
+            chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1,
+                          alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
+        else
+            chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, alpha,
+                          beta < meilleurNoir ? beta : meilleurNoir, v);
+        if (etat.interrompue) {
+            sortie.pos = p;
+            return;
         }
+        if (niveau == 0 && reflexionParCoup())
+            ecrireReflexion(profondeur, v.pos.valeur, c, meilleurBlanc, meilleurNoir);
+        if (retenir(v.pos.valeur, v.pos.alea, c, libre)) break;
     }
     // Scores below the root stay strictly inside the window, so the first
     // move always becomes the best.
@@ -418,13 +417,7 @@ void ecrireAnalyse(int profondeur, const variante& v, instant debut)
     char tete[96];
     std::snprintf(tete, sizeof tete, "%d %d %ld %llu", profondeur, v.pos.valeur, centiemes,
                   static_cast<unsigned long long>(etat.noeuds));
-    std::string ligne = tete;
-    for (int i = 0; i < v.longueur; ++i) {
-        ligne += ' ';
-        ligne += texteCoup(v.ligne[i]);
-    }
-    ligne += '\n';
-    ecrireEcran(ligne);
+    ecrireEcran(tete + texteLigne(v.ligne, v.longueur) + "\n");
 }
 
 // Returns a score from White's side as UCI gives it from the side to move's:
@@ -448,11 +441,7 @@ void envoyerInfoUci(int profondeur, const variante& v, int trait, instant debut)
     std::string ligne = "info depth " + std::to_string(profondeur) + " score " + scoreUci(v.pos.valeur, trait) +
                         " nodes " + std::to_string(noeuds) + " time " + std::to_string(ms) + " nps " +
                         std::to_string(nps) + " pv";
-    for (int i = 0; i < v.longueur; ++i) {
-        ligne += ' ';
-        ligne += texteCoup(v.ligne[i]);
-    }
-    envoi(ligne);
+    envoi(ligne + texteLigne(v.ligne, v.longueur));
 }
 
 // Returns the first legal move of p, if it has one.
@@ -505,13 +494,14 @@ void rechercher(position* p)
         racine = *p;
         budget = allouer(cad, enCours.temps);
         reserve = enCours.temps;
+        const bool avecTrait = racine.trait == BLANC || racine.trait == NOIR;
+        if (!avecTrait && !uci) return;  // no side to move: nothing to play
         listeCoups bloc;
         position essai = racine;
-        if (racine.trait == BLANC || racine.trait == NOIR) chercherCoups(&essai, 0, bloc);
+        if (avecTrait) chercherCoups(&essai, 0, bloc);
         if (uci) {
             terminee = essai.nbPossibles == 0;
         } else {
-            if (racine.trait != BLANC && racine.trait != NOIR) return;  // no side to move: nothing to play
             const std::string ligne = ligneFinDePartie(essai, positionsJouees());
             terminee = !ligne.empty();
             if (terminee && !analyse && !arretDemande.load()) envoi(ligne);  // say so, play nothing
@@ -524,9 +514,7 @@ void rechercher(position* p)
         return;
     }
 
-    etat.noeuds = 0;
-    etat.interrompue = false;
-    etat.iterationFinie = false;
+    // the rest of etat was reset when the search was started
     etat.debutLimite = debut;
     etat.limite = reserve - (0.1f + 0.1f * reserve);
     etat.limiteHorloge = !attendre;
@@ -626,22 +614,22 @@ void demarrerRecherche(gardeJeu&& garde, butRecherche but, bool infinie)
     arretDemande = 0;
     coupImmediat = 0;
     enRecherche = 1;
+    bool lance = false;
     try {
+        // the thread waits for the lock, given up below
         filRecherche = std::thread(rechercher, &enCours.courante);
-        garde.verrou_.unlock();
-        --verrousDetenus;
-        return;
+        lance = true;
     } catch (const std::exception& e) {
         if (!echecFilSignale) {
             echecFilSignale = true;
             std::fprintf(stderr, "orvanelle: cannot start the search thread (%s); searching on the main thread\n",
                          e.what());
         }
+        etat.surFilPrincipal = true;
     }
     garde.verrou_.unlock();
     --verrousDetenus;
-    etat.surFilPrincipal = true;
-    rechercher(&enCours.courante);
+    if (!lance) rechercher(&enCours.courante);
 }
 
 void jouerMaintenant()

@@ -627,18 +627,24 @@ inline void genererPiece(generation& g, int piece, int s, masque autorise)
         genererRoi<C, M>(g, s);
 }
 
+// Returns the targets the piece on cell s (mask bit bit) may reach on the
+// fast road: any for the king (its steps are tested one by one), else those
+// that answer a check and keep to a pin.
+inline masque autorises(const generation& g, int s, int bit)
+{
+    if (g.b[s] * g.t == ROI) return TOUT;
+    masque autorise = g.cibles;
+    if ((g.clouees >> bit) & 1) autorise &= g.lignes[bit];
+    return autorise;
+}
+
 // Generates the moves of the piece on cell s (mask bit bit) on the fast
 // road, side to move C: the mode comes from the piece's pin and the check.
 template <int C>
 inline void genererCase(generation& g, int s, int bit)
 {
     const int piece = g.b[s] * C;
-    if (piece == ROI) {
-        genererRoi<C, LIBRE>(g, s);
-        return;
-    }
-    masque autorise = g.cibles;
-    if ((g.clouees >> bit) & 1) autorise &= g.lignes[bit];
+    const masque autorise = autorises(g, s, bit);
     if (autorise == TOUT)
         genererPiece<C, LIBRE>(g, piece, s, autorise);
     else
@@ -666,8 +672,7 @@ void genererUnePiece(position* p, int x, int y, F genere)
     if (!rapide) {
         genere(g, std::integral_constant<mode, LITTERAL>{}, TOUT);
     } else {
-        masque autorise = g.b[s] * g.t == ROI ? TOUT : g.cibles;
-        if (g.clouees & bitDe(s)) autorise &= g.lignes[T.bit[s]];
+        const masque autorise = autorises(g, s, T.bit[s]);
         if (autorise == TOUT)
             genere(g, std::integral_constant<mode, LIBRE>{}, autorise);
         else

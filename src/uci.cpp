@@ -148,14 +148,6 @@ void reglerGo(const limitesGo& l)
         prof_max = l.infinie ? LONGUEUR_LIGNE : PROFONDEUR_PAR_DEFAUT;
 }
 
-// Ends the engine: the search is stopped without its move, the loop ends.
-void quitter(int* continuer)
-{
-    gardeJeu garde = arreterRecherche();
-    *continuer = 0;
-    journal("** ", "Arrêt d'Orvanelle", "\n", 1);
-}
-
 }  // namespace
 
 void traiterUci(const std::string& mot, std::string& reste, int* continuer)
@@ -179,6 +171,7 @@ void traiterUci(const std::string& mot, std::string& reste, int* continuer)
     } else if (mot == "stop") {
         jouerMaintenant();
     } else if (mot == "quit") {
+        gardeJeu garde = arreterRecherche();  // without its move
         quitter(continuer);
     } else if (mot == "setoption") {
         envoi("info string no options to set");

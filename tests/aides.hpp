@@ -95,6 +95,18 @@ inline std::vector<std::string> decouper(const std::string& texte)
     return lignes;
 }
 
+// Returns the words of a line, each space ending one (two spaces give an
+// empty word).
+inline std::vector<std::string> motsDe(const std::string& ligne)
+{
+    std::vector<std::string> mots;
+    std::size_t debut = 0;
+    for (std::size_t fin; (fin = ligne.find(' ', debut)) != std::string::npos; debut = fin + 1)
+        mots.push_back(ligne.substr(debut, fin - debut));
+    mots.push_back(ligne.substr(debut));
+    return mots;
+}
+
 // Returns the lines of a text that start with prefixe.
 inline std::vector<std::string> lignesCommencant(const std::string& texte, const std::string& prefixe)
 {

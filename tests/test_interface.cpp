@@ -264,11 +264,7 @@ bool estNombre(const std::string& m, bool signe)
 // Reads an analysis line: four numbers, then at least one move; nothing else.
 std::optional<ligneAnalyse> lireAnalyse(const std::string& ligne)
 {
-    std::vector<std::string> mots;
-    std::size_t debut = 0;
-    for (std::size_t fin; (fin = ligne.find(' ', debut)) != std::string::npos; debut = fin + 1)
-        mots.push_back(ligne.substr(debut, fin - debut));
-    mots.push_back(ligne.substr(debut));
+    const std::vector<std::string> mots = motsDe(ligne);
     if (mots.size() < 5) return std::nullopt;
     for (int i = 0; i < 4; ++i)
         if (!estNombre(mots[i], i == 1)) return std::nullopt;

@@ -39,11 +39,7 @@ struct infoUci {
 // Reads "info depth D score cp|mate S nodes N time T nps X pv m...".
 std::optional<infoUci> lireInfo(const std::string& ligne)
 {
-    std::vector<std::string> m;
-    std::size_t debut = 0;
-    for (std::size_t fin; (fin = ligne.find(' ', debut)) != std::string::npos; debut = fin + 1)
-        m.push_back(ligne.substr(debut, fin - debut));
-    m.push_back(ligne.substr(debut));
+    const std::vector<std::string> m = motsDe(ligne);
     if (m.size() < 13 || m[0] != "info" || m[1] != "depth" || m[3] != "score" || m[6] != "nodes" ||
         m[8] != "time" || m[10] != "nps" || m[12] != "pv" || (m[4] != "cp" && m[4] != "mate"))
         return std::nullopt;
