@@ -136,16 +136,14 @@ void cmdGo(contexte&)
 
 void cmdBlack(contexte&)
 {
-    enCours.courante.trait = NOIR;
+    changerTrait(enCours.courante, NOIR);
     enCours.couleur = BLANC;
-    initHistorique(enCours.courante);  // another side to move: count repetitions afresh
 }
 
 void cmdWhite(contexte&)
 {
-    enCours.courante.trait = BLANC;
+    changerTrait(enCours.courante, BLANC);
     enCours.couleur = NOIR;
-    initHistorique(enCours.courante);
 }
 
 void cmdLevel(contexte& c)
@@ -319,7 +317,7 @@ bool entrerCoupAdversaire(const std::string& mot)
     gardeJeu garde = arreterRecherche();
     const coup c = obtenirCoup(mot.c_str());
     if (c.nature == HORS) return false;
-    enCours.courante = entrerCoup(enCours.courante, c);
+    enCours.courante = entrerCoupRecu(enCours.courante, c);
     noterPosition(enCours.courante);
     enchainer(std::move(garde), enCours.couleur != 0);
     return true;

@@ -12,9 +12,18 @@
 
 namespace {
 
+// A change of the side to move on a position of the history.
+struct coupure {
+    std::size_t indice;     // the position it changed
+    std::int16_t traitJoue;  // the side to move that play had brought there
+};
+
 // Positions since the last set-up; the last one is the current position.
-// Their move lists are not kept (possibles is null).
+// Their move lists are not kept (possibles is null). The side-to-move changes
+// that still stand, in the order of their positions: repetitions count from
+// the last one on.
 std::vector<position> historiquePositions;
+std::vector<coupure> coupures;
 
 // Returns the piece code of an upper-case FEN letter, 0 for an unknown one.
 std::int16_t pieceDeLettre(char majuscule)
@@ -202,6 +211,16 @@ coup obtenirCoup(const char* texte)
     return c;
 }
 
+position entrerCoupRecu(position p, coup c)
+{
+    const auto& b = p.echiquier;
+    const int t = p.trait;
+    if (c.nature == PRISE_EN_PASSANT && (t == BLANC || t == NOIR) && b[c.xDep][c.yDep] == t * PION &&
+        c.yDep == (t + 9) / 2 && b[c.xArr][c.yDep] == -t * PION)
+        p.enPassant = c.xArr;
+    return entrerCoup(p, c);
+}
+
 std::string texteCases(coup c)
 {
     std::string t(4, ' ');
@@ -261,6 +280,7 @@ position sansListe(position p)
 void initHistorique(const position& p)
 {
     historiquePositions.clear();
+    coupures.clear();
     historiquePositions.push_back(sansListe(p));
 }
 
@@ -270,11 +290,29 @@ bool reprendrePosition(position& p)
 {
     if (historiquePositions.size() < 2) return false;
     historiquePositions.pop_back();
+    while (!coupures.empty() && coupures.back().indice >= historiquePositions.size()) coupures.pop_back();
     p = historiquePositions.back();
     return true;
 }
 
-const std::vector<position>& positionsJouees() { return historiquePositions; }
+// A change back to the side play brought undoes the earlier change.
+void changerTrait(position& p, std::int16_t trait)
+{
+    assert(!historiquePositions.empty());
+    position& derniere = historiquePositions.back();
+    const std::size_t n = historiquePositions.size() - 1;
+    const bool dejaChange = !coupures.empty() && coupures.back().indice == n;
+    if (!dejaChange && trait != derniere.trait) coupures.push_back(coupure{n, derniere.trait});
+    if (dejaChange && trait == coupures.back().traitJoue) coupures.pop_back();
+    derniere.trait = trait;
+    p.trait = trait;
+}
+
+std::span<const position> positionsJouees()
+{
+    const std::size_t debut = coupures.empty() ? 0 : coupures.back().indice;
+    return std::span<const position>(historiquePositions).subspan(debut);
+}
 
 position viderEchiquier(position p)
 {

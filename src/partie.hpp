@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cassert>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,13 @@ std::string texteListe(const coup* coups, int nb);
 // Returns the position after a move; the move is trusted, not checked.
 inline position entrerCoup(const position& p, coup c);
 
+// Returns the position after an opponent's move read by obtenirCoup. A pawn's
+// diagonal step onto an empty square, with an enemy pawn beside the mover on
+// the file it steps to, takes that pawn en passant whatever p's en-passant
+// file says: a GUI hands a set-up position over in edit mode, which carries
+// no en-passant file, and only that capture makes such a move legal.
+position entrerCoupRecu(position p, coup c);
+
 // ---- the positions of the game since its set-up
 
 // Forgets the history and starts it with one position.
@@ -77,8 +85,15 @@ void noterPosition(const position& p);
 // one before it in p; false, with nothing changed, at the set-up position.
 bool reprendrePosition(position& p);
 
-// The positions since the set-up, the current one last.
-const std::vector<position>& positionsJouees();
+// Gives the current position p (the history's last) the side to move trait.
+// The moves before it can still be taken back; while the side differs from
+// the one play brought, repetitions are counted from this position on.
+void changerTrait(position& p, std::int16_t trait);
+
+// The positions that count for repetitions, the current one last: those
+// since the set-up, or since the last change of the side to move that still
+// stands.
+std::span<const position> positionsJouees();
 
 // ---- edit mode: a position set up piece by piece
 

@@ -783,7 +783,7 @@ bool memePosition(const position& a, const position& b)
 
 }  // namespace
 
-int repetitionTriple(const std::vector<position>& positions)
+int repetitionTriple(std::span<const position> positions)
 {
     if (positions.empty()) return 0;
     const position& derniere = positions.back();
@@ -828,7 +828,7 @@ std::string ligneResultat(char lettre)
     }
 }
 
-std::string ligneFinDePartie(const position& p, const std::vector<position>& positions)
+std::string ligneFinDePartie(const position& p, std::span<const position> positions)
 {
     std::string ligne = ligneResultat(resultat(p));
     if (ligne.empty() && repetitionTriple(positions)) ligne = ligneResultat('R');

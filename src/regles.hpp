@@ -3,6 +3,7 @@
 // stalemate, fifty moves, repetition, dead positions, and the result lines).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ caseEchiquier trouverPiece(const position& p, std::int16_t piece);
 
 // Returns 1 when the last of the positions stands for the third time among
 // them: same board, side to move, castling rights and en-passant file.
-int repetitionTriple(const std::vector<position>& positions);
+int repetitionTriple(std::span<const position> positions);
 
 // Returns 1 when no sequence of legal moves can give mate: king against king,
 // king and one knight or bishop against king, kings and bishops all on squares
@@ -66,4 +67,4 @@ std::string ligneResultat(char lettre);
 // Returns the result line of position p (its moves generated), the last of
 // the game's positions: mate, stalemate or fifty moves, else a third
 // repetition, else a dead position; an empty text while the game goes on.
-std::string ligneFinDePartie(const position& p, const std::vector<position>& positions);
+std::string ligneFinDePartie(const position& p, std::span<const position> positions);

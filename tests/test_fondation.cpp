@@ -16,6 +16,7 @@
 #include "liste.hpp"
 #include "moteur.hpp"
 #include "partie.hpp"
+#include "regles.hpp"
 #include "sortie.hpp"
 
 namespace {
@@ -603,6 +604,74 @@ TEST_F(Fondation, EntrerCoupDroitsDeRoque)
         {fen, "h1h8", "r...k..R/......../......N./....B.../....b.../.n....../...R..../R...K...", -1, 0, 0.0f, 12},
     };
     verifierCoups(std::begin(cas), std::end(cas));
+}
+
+// An opponent's move as move input makes it: a pawn's diagonal step onto an
+// empty square beside an enemy pawn takes it en passant whatever the
+// en-passant file says (none after edit mode, another one after a stale
+// set-up), for both sides; with no enemy pawn beside, the move stays a plain
+// step of the pawn.
+TEST_F(Fondation, EntrerCoupRecuPriseEnPassant)
+{
+    struct cas {
+        const char* fen;
+        const char* coup;
+        const char* apres;  // the position after it
+    };
+    const cas tous[] = {
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - h6 0 1", "e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1"},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - - 0 1", "e4d3", "4k3/8/8/8/8/3p4/8/4K3 w - - 0 1"},
+        {"4k3/8/8/pP6/8/8/8/4K3 w - - 0 1", "b5a6", "4k3/8/P7/8/8/8/8/4K3 b - - 0 1"},
+        // no enemy pawn on the file stepped to, or the mover not on its fifth rank
+        {"4k3/8/8/4P3/8/8/8/4K3 w - - 0 1", "e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1"},
+        {"4k3/8/8/8/3pP3/8/8/4K3 w - - 0 1", "e4d5", "4k3/8/8/3P4/3p4/8/8/4K3 b - - 0 1"},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.coup);
+        enCours.courante = lireFEN(c.fen);
+        const position apres = entrerCoupRecu(enCours.courante, obtenirCoup(c.coup));
+        EXPECT_EQ(textePosition(apres), textePosition(lireFEN(c.apres)));
+    }
+}
+
+// The positions of the game: a change of the side to move keeps every move
+// before it for take-backs; repetitions count from a changed position on
+// while the change stands, and from the set-up again once it is taken back or
+// undone by a change back.
+TEST_F(Fondation, HistoriqueChangementDeTrait)
+{
+    position p = lireFEN(FEN_DEPART);
+    initHistorique(p);
+    for (const char* c : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+        p = *apresCoup(p, c);
+        noterPosition(p);
+    }
+    ASSERT_EQ(positionsJouees().size(), 5u);
+    changerTrait(p, BLANC);  // the side already to move: no change
+    EXPECT_EQ(positionsJouees().size(), 5u);
+    changerTrait(p, NOIR);
+    EXPECT_EQ(p.trait, NOIR);
+    ASSERT_EQ(positionsJouees().size(), 1u);
+    EXPECT_EQ(positionsJouees().back().trait, NOIR);
+    changerTrait(p, BLANC);  // back to the side play brought
+    EXPECT_EQ(positionsJouees().size(), 5u);
+    EXPECT_EQ(repetitionTriple(positionsJouees()), 0);  // the start twice so far
+
+    changerTrait(p, NOIR);
+    p = *apresCoup(p, "g8f6");
+    noterPosition(p);
+    EXPECT_EQ(positionsJouees().size(), 2u);
+    position q;
+    ASSERT_TRUE(reprendrePosition(q));  // back on the changed position
+    EXPECT_EQ(q.trait, NOIR);
+    EXPECT_EQ(positionsJouees().size(), 1u);
+    ASSERT_TRUE(reprendrePosition(q));  // past it: the change is gone with it
+    EXPECT_EQ(textePosition(q), textePosition(*apresCoup(*apresCoup(*apresCoup(lireFEN(FEN_DEPART), "g1f3"), "g8f6"), "f3g1")));
+    EXPECT_EQ(positionsJouees().size(), 4u);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(reprendrePosition(q));
+    EXPECT_FALSE(reprendrePosition(q));  // never past the set-up
+    EXPECT_EQ(textePosition(q), textePosition(lireFEN(FEN_DEPART)));
 }
 
 // ======================================================== board dump

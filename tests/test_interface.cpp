@@ -205,6 +205,162 @@ TEST(Reprise, PendantLaRechercheEtAuDepart)
     EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty()) << s.sortie();
 }
 
+// ---------------------------------------------------------------- in step with the GUI
+
+// The game as the GUI keeps it: the position it set up and the moves played
+// since, the board rebuilt from them by the rules alone.
+struct partieGui {
+    position depart;
+    bool parEdition = false;  // set up in edit mode: the engine cannot know its en-passant file
+    std::vector<std::string> coups;
+
+    // The position the GUI shows; nothing when a move of the list is illegal.
+    std::optional<position> courante() const
+    {
+        std::optional<position> p = depart;
+        for (const std::string& c : coups)
+            if (p) p = apresCoup(*p, c);
+        return p;
+    }
+
+    // The dump the engine's "board" must print: the GUI's position, or, at a
+    // position set up by edit, what edit mode can give of it.
+    std::string tableau() const
+    {
+        const std::optional<position> p = courante();
+        if (!p) return "illegal move in the GUI's game";
+        return textePosition(coups.empty() && parEdition ? finirEdition(*p) : *p);
+    }
+};
+
+// The lines xboard sends to set a position up in edit mode (a2a3 first when
+// Black is to move), from a FEN text.
+std::vector<std::string> editionDe(const std::string& fen)
+{
+    const position p = lireFEN(fen.c_str());
+    std::vector<std::string> blancs, noirs;
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) {
+            const int v = p.echiquier[x][y];
+            if (v == 0) continue;
+            const std::string mot = std::string(1, " PNBRQK"[v > 0 ? v : -v]) + static_cast<char>('a' + x - 1) +
+                                    static_cast<char>('0' + y);
+            (v > 0 ? blancs : noirs).push_back(mot);
+        }
+    std::vector<std::string> l;
+    if (p.trait == NOIR) l.push_back("a2a3");
+    const std::vector<std::string> e = motsEdition(blancs, noirs);
+    l.insert(l.end(), e.begin(), e.end());
+    return l;
+}
+
+// One line the GUI sends, and whether the engine answers it with a move.
+struct envoiGui {
+    std::string ligne;
+    bool reponse = false;
+};
+
+// Plays a flow as the GUI sends it and checks after every line, through
+// "board", that the engine's board is the GUI's: moves the GUI plays and the
+// engine's answers go into the GUI's game, "undo" takes one back, "remove" two.
+// "white" and "black" come in pairs that end on the side to move; in between
+// the board is not looked at.
+void jouerFlux(sessionMoteur& s, partieGui& gui, const std::vector<envoiGui>& flux)
+{
+    bool enChoix = false;  // between the two lines of a pair
+    for (const envoiGui& e : flux) {
+        SCOPED_TRACE(e.ligne);
+        s.envoyer(e.ligne);
+        if (ressembleAUnCoup(e.ligne)) gui.coups.push_back(e.ligne);
+        const int reprises = e.ligne == "undo" ? 1 : e.ligne == "remove" ? 2 : 0;
+        for (int i = 0; i < reprises && !gui.coups.empty(); ++i) gui.coups.pop_back();
+        if (e.reponse) {
+            const std::string ligne = s.attendreLigne("move ", 30s);
+            ASSERT_FALSE(ligne.empty()) << s.sortie();
+            ASSERT_TRUE(gui.courante() && coupLegal(*gui.courante(), ligne.substr(5))) << ligne;
+            gui.coups.push_back(ligne.substr(5));
+        }
+        if (e.ligne == "white" || e.ligne == "black") enChoix = !enChoix;
+        if (enChoix) continue;
+        s.envoyer("board");
+        ASSERT_EQ(lireTableau(s), gui.tableau());
+    }
+}
+
+// The take-backs of games in which a side was chosen midway, as xboard sends
+// them: Edit Game then Machine Black, Retract Move, a new move; Machine White
+// from a position with White to move; a game pasted, a side chosen, then
+// Backward in Edit Game. "white" and "black" keep the game's positions, so a
+// take-back after them takes back the moves the GUI takes back.
+TEST(EnPhaseAvecLeGui, ReprisesApresLeChoixDUnCamp)
+{
+    const std::vector<envoiGui> horloges = {{"time 30000"}, {"otim 30000"}};
+    auto avec = [&](std::vector<envoiGui> a, const std::vector<envoiGui>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct cas {
+        const char* nom;
+        std::vector<envoiGui> flux;
+    };
+    const std::vector<cas> tous = {
+        {"Machine Black, Retract Move",
+         avec(avec({{"e2e4"}, {"e7e5"}, {"g1f3"}, {"white"}}, horloges),
+              {{"black"}, {"go", true}, {"remove"}, {"d2d4", true}, {"remove"}, {"b1c3", true}})},
+        {"Machine White, Retract Move",
+         avec(avec({{"e2e4"}, {"e7e5"}, {"black"}}, horloges),
+              {{"white"}, {"go", true}, {"a7a6", true}, {"remove"}, {"h7h6", true}})},
+        {"pasted game, a side, Backward",
+         avec(avec({{"e2e4"}, {"c7c5"}, {"g1f3"}, {"d7d6"}, {"black"}}, horloges),
+              {{"white"}, {"go", true}, {"b8c6", true}, {"force"}, {"undo"}, {"undo"}, {"undo"}, {"black"},
+               {"white"}, {"go", true}})},
+        {"a take-back from one move after the choice",
+         {{"e2e4"}, {"white"}, {"black"}, {"force"}, {"undo"}, {"d2d4"}, {"undo"}, {"undo"}}},
+        // "new", "force", e2e4, e7e5, "white", "undo": e7e5 is taken back
+        {"white on the side already to move", {{"e2e4"}, {"e7e5"}, {"white"}, {"undo"}}},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.nom);
+        sessionMoteur s;
+        envoyerTout(s, {"new", "sd 2", "nopost", "force"});
+        partieGui gui{lireFEN(FEN_DEPART), false, {}};
+        jouerFlux(s, gui, c.flux);
+        quitter(s);
+    }
+}
+
+// A position with an en-passant square handed over in edit mode (Paste
+// Position, a PGN with a FEN tag), then the capture played in the GUI and a
+// side chosen: the pawn taken leaves the engine's board too, from White's side
+// and from Black's.
+TEST(EnPhaseAvecLeGui, PriseEnPassantSurUnePositionPosee)
+{
+    struct cas {
+        const char* fen;
+        std::vector<envoiGui> flux;
+    };
+    const std::vector<cas> tous = {
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+         {{"e5f6"}, {"white"}, {"time 30000"}, {"otim 30000"}, {"black"}, {"go", true}, {"d2d4", true}}},
+        {"rnbqkbnr/pppp1ppp/8/8/3Pp3/2N5/PPP1PPPP/R1BQKBNR b KQkq d3 0 2",
+         {{"e4d3"}, {"black"}, {"time 30000"}, {"otim 30000"}, {"white"}, {"go", true}, {"a7a6", true}}},
+        // the capture towards the a-file, and one that is no capture (a pawn
+        // beside but none on the file stepped to): an ordinary move stays one
+        {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", {{"b5a6"}, {"e8d7"}, {"undo"}, {"undo"}, {"b5b6"}}},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.fen);
+        sessionMoteur s;
+        envoyerTout(s, {"new", "sd 2", "nopost", "force"});
+        envoyerTout(s, editionDe(c.fen));
+        partieGui gui{lireFEN(c.fen), true, {}};
+        s.envoyer("board");
+        ASSERT_EQ(lireTableau(s), gui.tableau());
+        jouerFlux(s, gui, c.flux);
+        quitter(s);
+    }
+}
+
 // ---------------------------------------------------------------- move now
 
 // "?" while the engine thinks on a long search plays at once the first move of
