@@ -120,13 +120,17 @@ void cmdQuit(contexte& c) { quitter(c.continuer); }
 void cmdForce(contexte&) { enCours.couleur = 0; }
 
 // "go" leaves analysis mode; while a search for the engine's move runs it only
-// gives the engine the side to move, which that search already plays.
+// gives the engine the side to move, which that search already plays. The
+// search sends its move and counts as over under the game lock, so under that
+// lock a search either still owes its move or a new one must start.
 void cmdGo(contexte&)
 {
-    if (!entree.enAnalyse && rechercheEnCours()) {
+    if (!entree.enAnalyse) {
         gardeLecture garde = lirePartie();
-        enCours.couleur = enCours.courante.trait;
-        return;
+        if (rechercheEnCours()) {
+            enCours.couleur = enCours.courante.trait;
+            return;
+        }
     }
     entree.enAnalyse = false;
     gardeJeu garde = arreterRecherche();

@@ -30,7 +30,7 @@ namespace {
 std::thread filRecherche;
 std::atomic<int> arretDemande{0};  // give up now, playing nothing
 std::atomic<int> coupImmediat{0};  // play the last finished iteration's move now
-std::atomic<int> enRecherche{0};   // a search has been started and has not yet ended
+std::atomic<int> enRecherche{0};   // a search has started and still owes its move (cleared under the game lock)
 std::mutex verrouSignal;           // with signalRecherche: wakes a search waiting for the flags above
 std::condition_variable signalRecherche;
 bool echecFilSignale = false;      // the failed thread start has been reported
@@ -495,7 +495,10 @@ void rechercher(position* p)
         budget = allouer(cad, enCours.temps);
         reserve = enCours.temps;
         const bool avecTrait = racine.trait == BLANC || racine.trait == NOIR;
-        if (!avecTrait && !uci) return;  // no side to move: nothing to play
+        if (!avecTrait && !uci) {  // no side to move: nothing to play
+            enRecherche = 0;
+            return;
+        }
         listeCoups bloc;
         position essai = racine;
         if (avecTrait) chercherCoups(&essai, 0, bloc);
@@ -506,6 +509,7 @@ void rechercher(position* p)
             terminee = !ligne.empty();
             if (terminee && !analyse && !arretDemande.load()) envoi(ligne);  // say so, play nothing
         }
+        if (terminee && !uci) enRecherche = 0;
     }
     if (terminee) {
         if (!uci) return;
@@ -549,7 +553,10 @@ void rechercher(position* p)
         return;
     }
 
+    // over from here on, under the lock its move is sent under: a "go" that
+    // waits for the lock finds no search that still owes a move
     std::lock_guard<std::mutex> garde(verrouPartie);
+    enRecherche = 0;
     if (arretDemande.load() || !trouvee || mvprov.longueur == 0) return;
     if (etat.interrompue || coupImmediat.load()) alarme(debut, budget);
     const coup c = mvprov.ligne[0];

@@ -451,4 +451,39 @@ TEST(Concurrence, CommandesServiesPendantQueLeMoteurReflechit)
     EXPECT_EQ(std::count(lignes.begin(), lignes.end(), TETE_TABLEAU), 2 * TOURS);
 }
 
+// A "go" sent the moment the engine's move is read (a script, a self-play
+// driver, or a GUI that sends "go" after each move in force mode) always
+// starts the next search: the engine plays both sides, game after game,
+// and no "go" is ever lost. After a move that ends the game, the pending "go"
+// gets the result line again and a new game starts.
+TEST(Concurrence, GoApresChaqueCoupNeSePerdJamais)
+{
+#ifdef ORVANELLE_SANITISE
+    constexpr int CYCLES = 2000;
+#else
+    constexpr int CYCLES = 20000;
+#endif
+    sessionMoteur s;
+    for (const char* c : {"new", "force", "sd 1", "nopost", "go"}) s.envoyer(c);
+    int coups = 0, parties = 1;
+    std::string perdu;
+    while (coups < CYCLES && perdu.empty()) {
+        const std::string ligne = s.attendreLigne("", 10s);
+        if (ligne.rfind("move ", 0) == 0) {
+            ++coups;
+            s.envoyer("go");
+        } else if (ligne.empty() || s.attendreLigne("", 10s) != ligne) {
+            perdu = "after " + std::to_string(coups) + " moves: " + (ligne.empty() ? "no answer" : ligne);
+        } else {
+            ++parties;
+            for (const char* c : {"new", "force", "sd 1", "go"}) s.envoyer(c);
+        }
+    }
+    EXPECT_EQ(perdu, "");
+    std::printf("[ cycles   ] %d moves in %d games, each asked for by a go sent on its move\n", coups, parties);
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(30s), 0);
+    EXPECT_EQ(s.erreurs(), "");
+}
+
 }  // namespace
