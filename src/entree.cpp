@@ -110,6 +110,7 @@ void cmdPing(contexte& c) { envoi("pong " + texteEntier(extrait(c.reste))); }
 void cmdNew(contexte&)
 {
     cad = initCadence();
+    tempsParCoup = 0.0f;
     prof_max = 5;
     enCours = reglerPartie(cad, FEN_DEPART, NOIR);
     initHistorique(enCours.courante);
@@ -158,13 +159,17 @@ void cmdLevel(contexte& c)
     cad = reglerCadence(&cad, 3, parPeriode);
     cad = reglerCadence(&cad, 1, produitBorne(base, 60));
     cad = reglerCadence(&cad, 2, increment);
+    tempsParCoup = 0.0f;
 }
 
+// Besides the time control, the seconds are a limit on each move: xboard
+// flags an engine the moment a move under "st" takes longer.
 void cmdSt(contexte& c)
 {
     int secondes = argumentEntier(c.reste);
     cad = reglerCadence(&cad, 3, 1);
     cad = reglerCadence(&cad, 1, secondes);
+    tempsParCoup = static_cast<float>(secondes > 0 ? secondes : 0);
 }
 
 void cmdSd(contexte& c) { prof_max = borneProfondeur(argumentEntier(c.reste)); }
@@ -488,6 +493,7 @@ void reinitialiserMoteur()
 {
     gardeJeu garde = arreterRecherche();
     cad = initCadence();
+    tempsParCoup = 0.0f;
     prof_max = 5;
     enCours = construirePartie(cad, lireFEN(FEN_DEPART), NOIR);
     initHistorique(enCours.courante);

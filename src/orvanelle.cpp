@@ -7,6 +7,7 @@ partie enCours{};
 variante mvprov{};
 cadence cad{};
 int prof_max = 0;
+float tempsParCoup = 0.0f;
 std::atomic<int> verb{1};
 std::FILE* fjournal = nullptr;
 

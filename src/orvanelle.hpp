@@ -216,6 +216,7 @@ extern partie enCours;         // the game in progress
 extern variante mvprov;        // best line of the last finished iteration (search thread only)
 extern cadence cad;            // the time control in force
 extern int prof_max;           // deepest iteration the search may start
+extern float tempsParCoup;     // seconds a move may take under "st", 0 under a level
 extern std::atomic<int> verb;  // 1 while thinking lines are wanted
 extern std::FILE* fjournal;    // the open log, or null when it could not be opened
 

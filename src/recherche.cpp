@@ -493,7 +493,8 @@ void rechercher(position* p)
         std::lock_guard<std::mutex> garde(verrouPartie);
         racine = *p;
         budget = allouer(cad, enCours.temps);
-        reserve = enCours.temps;
+        // under "st" the move's own seconds bound it as the clock does
+        reserve = tempsParCoup > 0.0f && tempsParCoup < enCours.temps ? tempsParCoup : enCours.temps;
         const bool avecTrait = racine.trait == BLANC || racine.trait == NOIR;
         if (!avecTrait && !uci) {  // no side to move: nothing to play
             enRecherche = 0;

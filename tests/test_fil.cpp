@@ -399,6 +399,40 @@ TEST(Limites, UneSecondeAuCompteurLeCoupArriveAvant)
     EXPECT_LT(r.secondes, 5.0);  // generous: a loaded machine must not fail it
 }
 
+// "st 1" bounds each move at any depth: with "sd 9" and a clock of five
+// minutes, the iteration still running when the second is nearly spent stops
+// and the move of the last finished one is played (it used to take minutes).
+TEST(Limites, StUnAvecSdNeufCoupeLIteration)
+{
+    const coupJoue r = jouer({"new", "force", std::string("setboard ") + GAMBIT_DAME, "st 1", "sd 9",
+                              "time 30000", "post", "go"});
+    ASSERT_NE(r.attendue, "") << r.sortie;
+    const lecture l = trier(r.sortie);
+    ASSERT_FALSE(l.reflexions.empty());
+    const int derniere = l.reflexions.back().profondeur;
+    EXPECT_LT(derniere, 9);
+    std::printf("[ time     ] st 1, sd 9: %s after %.3f s, deepest thinking line depth %d\n",
+                r.attendue.c_str(), r.secondes, derniere);
+    RecordProperty("secondes", std::to_string(r.secondes));
+    EXPECT_LT(r.secondes, 10.0);  // generous: a loaded machine must not fail it
+}
+
+// A "level" after "st" drops that limit: an iteration is cut short again only
+// to save the clock, so the search reaches the depth "sd" sets.
+TEST(Limites, LevelApresStNeCoupePlus)
+{
+#ifdef ORVANELLE_SANITISE
+    constexpr int PROFONDEUR = 4;
+#else
+    constexpr int PROFONDEUR = 6;
+#endif
+    const coupJoue r = jouer({"new", "force", std::string("setboard ") + GAMBIT_DAME, "st 1", "level 40 5 0",
+                              "sd " + std::to_string(PROFONDEUR), "time 30000", "post", "go"});
+    ASSERT_NE(r.attendue, "") << r.sortie;
+    const lecture l = trier(r.sortie);
+    EXPECT_EQ(coupsDeLIteration(l.reflexions, PROFONDEUR), textesRacine(GAMBIT_DAME));
+}
+
 // ---------------------------------------------------------------- concurrency
 
 TEST(Concurrence, CommandesServiesPendantQueLeMoteurReflechit)
