@@ -33,6 +33,20 @@ constexpr bool TSAN = false;
 constexpr bool TSAN = false;
 #endif
 
+// True in a build with AddressSanitizer or ThreadSanitizer, which reserve
+// more address space than any small limit allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITISE = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SANITISE = true;
+#else
+constexpr bool SANITISE = false;
+#endif
+#else
+constexpr bool SANITISE = false;
+#endif
+
 // In the child: one process for the user at most, so that no thread can be
 // started. Root is above that limit, so the child first becomes nobody (its
 // working directory opened to everyone for the log).
@@ -134,6 +148,48 @@ TEST(Promotion, LettreMajuscule)
         const position attendue = *apresCoup(lireFEN("k7/4P3/8/8/8/8/8/4K3 w - - 0 1"), "e7e8" + minuscule);
         EXPECT_EQ(r.sortie, std::to_string(static_cast<int>(lettre[0])) + "\n" + textePosition(attendue));
     }
+}
+
+// Memory that runs out, wherever it does: under a limit on the address space
+// set from a few hundred kilobytes below the smallest the engine's own code
+// starts at, 4 KB more each time, every run either never gets past the
+// loader (status 127), or ends cleanly (status 0), or says on stderr that
+// memory ran out and ends with status 1; never std::terminate (status 134).
+TEST(Memoire, EpuiseeFinProprement)
+{
+    if (SANITISE) GTEST_SKIP() << "the sanitizers reserve more address space than the limits tried";
+    auto essai = [](rlim_t octets) {
+        reglageMoteur r = enFichiers();
+        r.avantExec = [octets] {
+            const rlimit l{octets, octets};
+            if (setrlimit(RLIMIT_AS, &l) != 0) _exit(124);
+        };
+        return lancerMoteur("new\nsd 2\ngo\nquit\n", 30s, r);
+    };
+    // 127 is the loader's status when it cannot map the libraries
+    auto chargee = [](const sortieMoteur& m) { return m.code != 127; };
+    constexpr rlim_t KO = 1024, PAS_LARGE = 256 * KO, PAS_FIN = 4 * KO;
+    rlim_t debut = 0;
+    for (rlim_t o = 2048 * KO; o <= 256 * 1024 * KO && debut == 0; o += PAS_LARGE)
+        if (chargee(essai(o))) debut = o;
+    ASSERT_NE(debut, 0u) << "the engine never started under a limit of up to 256 MB";
+    int manque = 0, normales = 0;
+    for (rlim_t o = debut - PAS_LARGE; o <= debut + 64 * KO; o += PAS_FIN) {
+        SCOPED_TRACE(std::to_string(o / KO) + " KB");
+        const sortieMoteur m = essai(o);
+        if (!chargee(m)) continue;
+        if (m.code == 1) {
+            EXPECT_NE(m.erreurs.find("orvanelle: out of memory; stopping\n"), std::string::npos) << m.erreurs;
+            ++manque;
+        } else {
+            EXPECT_EQ(m.code, 0) << m.erreurs;
+            ++normales;
+        }
+        EXPECT_EQ(m.erreurs.find("terminate"), std::string::npos) << m.erreurs;
+    }
+    std::printf("[ memory   ] from %lu KB: %d runs out of memory, %d whole runs\n",
+                static_cast<unsigned long>((debut - PAS_LARGE) / KO), manque, normales);
+    EXPECT_GT(manque, 0) << "no limit made memory run out inside the engine";
 }
 
 }  // namespace
