@@ -17,8 +17,11 @@
 #   xboard-gui          the xboard GUI itself, not in match mode, driven by
 #                       tools/xboard-gui with xdotool as a person would: a game
 #                       with Retract Move, Move Now, Edit Position then play
-#                       on, Analysis mode; checked through xboard's debug log
-#                       and the engine's log (needs xdotool and ImageMagick)
+#                       on, Analysis mode, Machine Black in Edit Game then
+#                       Retract Move, Paste Position and Paste Game with an
+#                       en-passant capture; checked through xboard's debug
+#                       log, the engine's log, and xboard's position against
+#                       the engine's board (needs xdotool, xclip, ImageMagick)
 #   xboard-uci-cadence, xboard-uci-profondeur  the engine as a UCI engine,
 #                       run by xboard through Debian's polyglot adapter
 #                       (xboard -fUCI), at 40 moves in 5 seconds and at a
