@@ -122,7 +122,7 @@ void BM_alphabeta(benchmark::State& etat)
     std::uint64_t noeuds = 0;
     for (auto _ : etat) {
         semerAlea(1);
-        remettreNoeuds();
+        reinitialiserRecherche();
         variante v = alphabeta(p, profondeur, 0, -SCORE_MAT, SCORE_MAT);
         benchmark::DoNotOptimize(v.pos.valeur);
         noeuds += noeudsRecherche();

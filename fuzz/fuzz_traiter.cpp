@@ -13,6 +13,7 @@
 
 #include "commun.hpp"
 #include "entree.hpp"
+#include "fil.hpp"
 #include "temps.hpp"
 
 namespace {

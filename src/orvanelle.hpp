@@ -51,6 +51,13 @@ constexpr std::int16_t SCORE_MAT = 32000;
 // Longest line of play the search can hold, hence its deepest iteration.
 constexpr int LONGUEUR_LIGNE = 20;
 
+// The deepest iteration of a new game ("new"), and of a UCI "go" that names
+// no depth.
+constexpr int PROFONDEUR_DEFAUT = 5;
+
+// The engine's name and version, as the interfaces are told it.
+constexpr const char* NOM_VERSION = "Orvanelle 0.4.2.0.2";
+
 // Largest static score: a mate found at most LONGUEUR_LIGNE plies deep scores
 // more, so the scores of material never meet those of a finished game.
 constexpr std::int16_t SCORE_STATIQUE_MAX = SCORE_MAT - LONGUEUR_LIGNE - 1;

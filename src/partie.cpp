@@ -61,12 +61,12 @@ position positionVide()
 position convFEN(const char* texte)
 {
     afficherPosition(positionVide(), 0);
-    return lireFEN(texte);
+    return convFENSansJournal(texte);
 }
 
 // Squares beyond files 1..8 or ranks 1..8 are passed over, an en-passant
 // letter outside a..h means none.
-position lireFEN(const char* texte)
+position convFENSansJournal(const char* texte)
 {
     position p = positionVide();
     constexpr long long HORLOGE_MAX = 1000000000;  // far beyond any real half-move clock
@@ -127,10 +127,10 @@ position lireFEN(const char* texte)
 
 partie reglerPartie(cadence c, const char* fen, std::int16_t couleur)
 {
-    return construirePartie(c, convFEN(fen), couleur);
+    return reglerPartieDepuis(c, convFEN(fen), couleur);
 }
 
-partie construirePartie(cadence c, const position& depart, std::int16_t couleur)
+partie reglerPartieDepuis(cadence c, const position& depart, std::int16_t couleur)
 {
     partie g{};
     g.nom = "Orvanelle";

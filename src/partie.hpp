@@ -20,15 +20,16 @@ inline constexpr const char* FEN_DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RN
 // the dump of the cleared board into the log.
 position convFEN(const char* texte);
 
-// Returns the position a FEN text describes, as convFEN reads it, without
-// writing anything.
-position lireFEN(const char* texte);
+// Returns the position a FEN text describes, read as convFEN reads it,
+// without the dump of the cleared board in the log (a set-up the interface
+// did not ask for).
+position convFENSansJournal(const char* texte);
 
 // Returns a new game record: time control, starting FEN, the engine's side.
 partie reglerPartie(cadence c, const char* fen, std::int16_t couleur);
 
-// Returns the game record reglerPartie builds from an already read position.
-partie construirePartie(cadence c, const position& depart, std::int16_t couleur);
+// Returns the game record reglerPartie builds, from a position already read.
+partie reglerPartieDepuis(cadence c, const position& depart, std::int16_t couleur);
 
 // Records the opponent's name (null for none) and kind in enCours.
 void reglerAdv(const char* nom, std::int16_t type);

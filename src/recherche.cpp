@@ -1,21 +1,18 @@
-// recherche.cpp: move generation for a whole position, the material
+// recherche.cpp: move generation for a whole position, perft, the material
 // evaluation, the alpha-beta search with its tie-break random generator, and
-// the search thread that plays the engine's move or analyses.
+// the deepening of one search with its limits, stop requests and reports.
 //
-// One search runs at a time. The dispatcher starts it with demarrerRecherche
-// and, before any command that changes the game, stops it with
-// arreterRecherche: the search polls a flag at every node and gives up at
-// once, playing nothing. The thread reads its inputs and plays its move under
-// verrouPartie, so it never moves in a position that is no longer current.
+// One search runs at a time, on the thread fil starts for it. Before any
+// command that changes the game, fil asks it to stop: the search looks at
+// its stop requests at every node and gives up at once, playing nothing
+// (or, asked for its move, giving the move of its last finished iteration).
+// It reads the game and plays its move under verrouPartie, so it never moves
+// in a position that is no longer current.
 #include "recherche.hpp"
-
-#include <poll.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
-#include <thread>
 
 #include "liste.hpp"
 #include "partie.hpp"
@@ -25,40 +22,36 @@
 
 namespace {
 
-// ---- control of the running search (main thread, and the flags it sets)
+// ---- the stop requests (set by the thread that controls the search)
 
-std::thread filRecherche;
 std::atomic<int> arretDemande{0};  // give up now, playing nothing
-std::atomic<int> coupImmediat{0};  // play the last finished iteration's move now
+std::atomic<int> coupImmediat{0};  // give the last finished iteration's move now
 std::atomic<int> enRecherche{0};   // a search has started and still owes its move (cleared under the game lock)
-std::mutex verrouSignal;           // with signalRecherche: wakes a search waiting for the flags above
+std::mutex verrouSignal;           // with signalRecherche: wakes a search waiting for the requests above
 std::condition_variable signalRecherche;
-bool echecFilSignale = false;      // the failed thread start has been reported
-thread_local int verrousDetenus = 0;  // game locks the calling thread holds through a guard
 
 // ---- the state of one search, touched only by the thread that runs it
 
 struct etatRecherche {
-    butRecherche but = butRecherche::jouer;
-    bool infinie = false;           // a UCI search that waits for "stop"
-    std::uint64_t noeuds = 0;       // alphabeta calls
-    bool interrompue = false;       // the current iteration was cut short
-    bool iterationFinie = false;    // an iteration has finished: "move now" and the clock limit apply
-    bool limiteHorloge = false;     // the engine's clock limits the search
-    instant debutLimite{};          // when the search began
-    float limite = 0.0f;            // seconds after which a running iteration stops
-    bool surFilPrincipal = false;   // runs on the dispatcher's thread: stops for waiting input
-    bool arreteParEntree = false;   // it did stop for waiting input
+    demandeRecherche demande{butRecherche::jouer, {0, SANS_LIMITE, SANS_LIMITE, false}, {}};
+    bool (*arretExterieur)() = nullptr;  // asked every PERIODE_CONTROLE nodes whether to stop
+    std::uint64_t noeuds = 0;            // alphabeta calls
+    bool interrompue = false;            // the current iteration was cut short
+    bool iterationFinie = false;         // an iteration has finished: "move now" and the time limit apply
+    instant debut{};                     // when the search began
 };
 etatRecherche etat;
 
-constexpr std::uint64_t PERIODE_HORLOGE = 4096;  // nodes between clock readings
+constexpr std::uint64_t PERIODE_CONTROLE = 4096;  // nodes between two looks at the clock
 
-// True when a line waits on standard input (which is unbuffered).
-bool entreeEnAttente()
+// True when the search must stop, looked at every PERIODE_CONTROLE nodes:
+// its time limit has passed once an iteration has finished, or the outside
+// says so.
+bool controlePeriodique()
 {
-    pollfd f{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&f, 1, 0) > 0;
+    const float limite = etat.demande.limites.limite;
+    if (etat.iterationFinie && limite != SANS_LIMITE && ecart(etat.debut, lireHorloge()) >= limite) return true;
+    return etat.arretExterieur != nullptr && etat.arretExterieur();
 }
 
 // True when the search must give up the iteration it is in.
@@ -66,17 +59,8 @@ inline bool doitArreter()
 {
     if (etat.interrompue) return true;
     if (arretDemande.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.iterationFinie) {
-        if (coupImmediat.load(std::memory_order_relaxed)) return etat.interrompue = true;
-        if (etat.limiteHorloge && etat.noeuds % PERIODE_HORLOGE == 0 &&
-            ecart(etat.debutLimite, lireHorloge()) >= etat.limite)
-            return etat.interrompue = true;
-    }
-    if (etat.surFilPrincipal && (etat.but == butRecherche::analyser || etat.infinie) &&
-        etat.noeuds % PERIODE_HORLOGE == 0 && entreeEnAttente()) {
-        etat.arreteParEntree = true;
-        return etat.interrompue = true;
-    }
+    if (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)) return etat.interrompue = true;
+    if (etat.noeuds % PERIODE_CONTROLE == 0 && controlePeriodique()) return etat.interrompue = true;
     return false;
 }
 
@@ -96,23 +80,6 @@ constexpr std::array<std::int16_t, 13> VALEUR_CASE = [] {
         if (v != 0) t[static_cast<std::size_t>(v + ROI)] = VALEURS[v > 0 ? v - 1 : 4 - v];
     return t;
 }();
-
-// True when the root writes a thinking line for each move it searches: while
-// thinking lines are wanted, in the search for an engine move.
-inline bool reflexionParCoup()
-{
-    return etat.but == butRecherche::jouer && verb.load(std::memory_order_relaxed);
-}
-
-// Writes the thinking line of one root move.
-void ecrireReflexion(int profondeur, std::int16_t score, coup c, std::int16_t meilleurBlanc,
-                     std::int16_t meilleurNoir)
-{
-    char ligne[96];
-    std::snprintf(ligne, sizeof ligne, "%d %4d 0 0 %s %6d %6d\n", profondeur, score,
-                  texteCases(c).c_str(), meilleurBlanc, meilleurNoir);
-    ecrireEcran(ligne);
-}
 
 }  // namespace
 
@@ -332,8 +299,8 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
             }
             const feuille f = noterFeuille(materielApres(p, somme, c));
             assert(f.valeur == evalStat(entrerCoup(p, c)));
-            if (niveau == 0 && reflexionParCoup())
-                ecrireReflexion(profondeur, f.valeur, c, meilleurBlanc, meilleurNoir);
+            if (niveau == 0 && etat.demande.rapport.coupRacine)
+                etat.demande.rapport.coupRacine(profondeur, f.valeur, c, meilleurBlanc, meilleurNoir);
             if (retenir(f.valeur, f.alea, c, 0)) break;
         }
         assert(meilleur == 0);
@@ -356,8 +323,8 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
             sortie.pos = p;
             return;
         }
-        if (niveau == 0 && reflexionParCoup())
-            ecrireReflexion(profondeur, v.pos.valeur, c, meilleurBlanc, meilleurNoir);
+        if (niveau == 0 && etat.demande.rapport.coupRacine)
+            etat.demande.rapport.coupRacine(profondeur, v.pos.valeur, c, meilleurBlanc, meilleurNoir);
         if (retenir(v.pos.valeur, v.pos.alea, c, libre)) break;
     }
     // Scores below the root stay strictly inside the window, so the first
@@ -396,52 +363,17 @@ int borneProfondeur(int profondeur)
 
 namespace {
 
-// Clears enRecherche when the search thread's body ends, whichever way.
+// Clears enRecherche when the search's body ends, whichever way.
 struct finDeRecherche {
     ~finDeRecherche() { enRecherche = 0; }
 };
 
-// Waits until the dispatcher asks for the move or for the end: what an
-// infinite search does once its iterations are done.
+// Waits until "move now" or a stop is asked for: what a search that waits for
+// its end does once its iterations are done.
 void attendreSignal()
 {
     std::unique_lock<std::mutex> verrou(verrouSignal);
     signalRecherche.wait(verrou, [] { return coupImmediat.load() || arretDemande.load(); });
-}
-
-// Writes the analysis line of a finished iteration: depth, score, centiseconds
-// since the analysis began, alphabeta calls so far, then the line's moves.
-void ecrireAnalyse(int profondeur, const variante& v, instant debut)
-{
-    const long centiemes = static_cast<long>(ecart(debut, lireHorloge()) * 100.0f);
-    char tete[96];
-    std::snprintf(tete, sizeof tete, "%d %d %ld %llu", profondeur, v.pos.valeur, centiemes,
-                  static_cast<unsigned long long>(etat.noeuds));
-    ecrireEcran(tete + texteLigne(v.ligne, v.longueur) + "\n");
-}
-
-// Returns a score from White's side as UCI gives it from the side to move's:
-// "cp S", or "mate N" with N in moves, negative when the side to move is mated.
-std::string scoreUci(int valeur, int trait)
-{
-    const int pourLeTrait = valeur * trait;
-    const int distance = SCORE_MAT - (pourLeTrait < 0 ? -pourLeTrait : pourLeTrait);
-    if (distance > LONGUEUR_LIGNE) return "cp " + std::to_string(pourLeTrait);
-    const int coups = (distance + 1) / 2;
-    return "mate " + std::to_string(pourLeTrait > 0 ? coups : -coups);
-}
-
-// Sends the UCI line of a finished iteration: depth, score, alphabeta calls,
-// milliseconds since the search began, calls per second, the line's moves.
-void envoyerInfoUci(int profondeur, const variante& v, int trait, instant debut)
-{
-    const long long ms = static_cast<long long>(ecart(debut, lireHorloge()) * 1000.0f);
-    const unsigned long long noeuds = etat.noeuds;
-    const unsigned long long nps = ms > 0 ? noeuds * 1000ull / static_cast<unsigned long long>(ms) : noeuds;
-    std::string ligne = "info depth " + std::to_string(profondeur) + " score " + scoreUci(v.pos.valeur, trait) +
-                        " nodes " + std::to_string(noeuds) + " time " + std::to_string(ms) + " nps " +
-                        std::to_string(nps) + " pv";
-    envoi(ligne + texteLigne(v.ligne, v.longueur));
 }
 
 // Returns the first legal move of p, if it has one.
@@ -454,103 +386,89 @@ bool premierCoupLegal(position p, coup& c)
     return true;
 }
 
-// Sends the UCI answer to "go": the first move of the last finished
-// iteration; the first legal move when the search gave none (the rules end
-// the game there, a fifty-move position say, but the interface asks for a
-// move); "0000" when there is no legal move.
-void envoyerMeilleurCoupUci(const position& racine, int trouvee)
+// Returns the result letter of the root when the search has nothing to
+// search there, else '*': for the engine's move and an analysis, the end of
+// the game as the engine announces it (mate, stalemate, fifty moves,
+// repetition, dead position); for a move to propose, no legal move at all
+// (the interface asks for a move as long as there is one).
+char issueALaRacine(const position& racine, butRecherche but)
 {
-    coup c{};
-    if (trouvee && mvprov.longueur > 0)
-        c = mvprov.ligne[0];
-    else if (!premierCoupLegal(racine, c))
-        return envoi("bestmove 0000");
-    envoi("bestmove " + texteCoup(c));
+    const bool avecTrait = racine.trait == BLANC || racine.trait == NOIR;
+    listeCoups bloc;
+    position essai = racine;
+    if (avecTrait) chercherCoups(&essai, 0, bloc);
+    if (but == butRecherche::proposer) return essai.nbPossibles == 0 ? resultat(essai) : '*';
+    return issueDePartie(essai, positionsJouees());
 }
 
 }  // namespace
 
 // Between iterations only the budget is looked at, so the last iteration may
-// run past it; but an iteration still running when the engine's own clock is
-// about to run out, or when the interface asks for the move now, stops, and
-// the move of the previous one is played. An analysis runs iterations 1 to 20
-// and writes one line for each, while thinking lines are wanted. A UCI search
-// plays nothing on the game: it sends its line after each iteration and its
-// move as "bestmove"; an infinite one waits for "stop" before it does.
+// run past it; but an iteration still running at the time limit, or when
+// the interface asks for the move now, stops, and the move of the previous
+// one is played. A search that proposes its move plays nothing on the game;
+// one that waits for its end waits for "move now" or a stop once its
+// iterations are done; an analysis never plays.
 void rechercher(position* p)
 {
     finDeRecherche fin;
     const instant debut = lireHorloge();
-    const butRecherche but = etat.but;
-    const bool analyse = but == butRecherche::analyser;
-    const bool uci = but == butRecherche::uci;
-    const bool attendre = analyse || (uci && etat.infinie);
+    const demandeRecherche d = etat.demande;
+    const rapportRecherche& r = d.rapport;
+    const limitesRecherche& l = d.limites;
+    const bool jouer = d.but == butRecherche::jouer;
     position racine;
-    float budget;
-    float reserve;
-    bool terminee;
+    char issue;
     {
         std::lock_guard<std::mutex> garde(verrouPartie);
         racine = *p;
-        budget = allouer(cad, enCours.temps);
-        // under "st" the move's own seconds bound it as the clock does
-        reserve = tempsParCoup > 0.0f && tempsParCoup < enCours.temps ? tempsParCoup : enCours.temps;
-        const bool avecTrait = racine.trait == BLANC || racine.trait == NOIR;
-        if (!avecTrait && !uci) {  // no side to move: nothing to play
+        if (racine.trait != BLANC && racine.trait != NOIR && d.but != butRecherche::proposer) {
+            enRecherche = 0;  // no side to move: nothing to play
+            return;
+        }
+        issue = issueALaRacine(racine, d.but);
+        if (issue != '*' && !l.attendreFin) {  // say so, play nothing
+            if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
             enRecherche = 0;
             return;
         }
-        listeCoups bloc;
-        position essai = racine;
-        if (avecTrait) chercherCoups(&essai, 0, bloc);
-        if (uci) {
-            terminee = essai.nbPossibles == 0;
-        } else {
-            const std::string ligne = ligneFinDePartie(essai, positionsJouees());
-            terminee = !ligne.empty();
-            if (terminee && !analyse && !arretDemande.load()) envoi(ligne);  // say so, play nothing
-        }
-        if (terminee && !uci) enRecherche = 0;
     }
-    if (terminee) {
-        if (!uci) return;
-        if (etat.infinie) attendreSignal();
-        if (!arretDemande.load()) envoi("bestmove 0000");
+    if (issue != '*') {
+        attendreSignal();
+        std::lock_guard<std::mutex> garde(verrouPartie);
+        if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
         return;
     }
 
-    // the rest of etat was reset when the search was started
-    etat.debutLimite = debut;
-    etat.limite = reserve - (0.1f + 0.1f * reserve);
-    etat.limiteHorloge = !attendre;
-
+    etat.debut = debut;  // the rest of etat was reset when the search was prepared
     int trouvee = 0;
     for (int i = 1;; ++i) {
-        int profondeurMax = LONGUEUR_LIGNE;
-        if (!analyse) {
+        int profondeurMax = l.profondeur;
+        if (profondeurMax == 0) {
             std::lock_guard<std::mutex> garde(verrouPartie);
             profondeurMax = borneProfondeur(prof_max);
         }
         if (i > profondeurMax) break;
-        etat.iterationFinie = trouvee != 0 && !analyse;
+        etat.iterationFinie = trouvee != 0;
         variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);
         if (etat.interrompue) break;
         mvprov = v;
         trouvee = 1;
-        if (analyse) {
-            if (verb.load()) ecrireAnalyse(i, v, debut);
-            continue;
-        }
-        if (uci) envoyerInfoUci(i, v, racine.trait, debut);
+        if (r.iteration) r.iteration(iterationFinie{i, v, racine.trait, etat.noeuds, ecart(debut, lireHorloge())});
         if (coupImmediat.load()) break;
-        if (attendre) continue;
+        if (l.budget == SANS_LIMITE) continue;
         std::lock_guard<std::mutex> garde(verrouPartie);
-        if (alarme(debut, budget)) break;
+        if (alarme(debut, l.budget)) break;
     }
-    if (analyse) return;
-    if (uci) {
-        if (attendre && !etat.interrompue && !etat.surFilPrincipal) attendreSignal();
-        if (!arretDemande.load()) envoyerMeilleurCoupUci(racine, trouvee);
+    if (d.but == butRecherche::analyser) return;
+    if (!jouer) {
+        if (l.attendreFin && !etat.interrompue) attendreSignal();
+        if (arretDemande.load()) return;
+        // the first legal move when the search found none (the rules end the
+        // game there, a fifty-move position say, but the interface asks for a move)
+        coup c{};
+        const bool trouve = trouvee && mvprov.longueur > 0 ? (c = mvprov.ligne[0], true) : premierCoupLegal(racine, c);
+        if (r.coupPropose) r.coupPropose(trouve, c);
         return;
     }
 
@@ -559,102 +477,57 @@ void rechercher(position* p)
     std::lock_guard<std::mutex> garde(verrouPartie);
     enRecherche = 0;
     if (arretDemande.load() || !trouvee || mvprov.longueur == 0) return;
-    if (etat.interrompue || coupImmediat.load()) alarme(debut, budget);
+    if (etat.interrompue || coupImmediat.load()) alarme(debut, l.budget);
     const coup c = mvprov.ligne[0];
     *p = entrerCoup(*p, c);
     noterPosition(*p);
     position apres = *p;
     listeCoups coups;
     chercherCoups(&apres, 0, coups);
-    const std::string ligne = ligneFinDePartie(apres, positionsJouees());
+    const char apresCoup = issueDePartie(apres, positionsJouees());
     afficherPosition(*p, 0);
-    if (ligne.empty())
-        envoi("move " + texteCoup(c));
-    else
-        envoiLignes({"move " + texteCoup(c), ligne});  // the result leaves with the move
+    if (r.coupJoue) r.coupJoue(c, apresCoup);
 }
 
 // ---------------------------------------------------------------- control
 
-gardeLecture::gardeLecture() : verrou_(verrouPartie) { ++verrousDetenus; }
-gardeLecture::~gardeLecture() { --verrousDetenus; }
-gardeJeu::gardeJeu() : verrou_(verrouPartie) { ++verrousDetenus; }
-gardeJeu::~gardeJeu()
-{
-    if (verrou_.owns_lock()) --verrousDetenus;
-}
-
-gardeLecture lirePartie()
-{
-    assert(verrousDetenus == 0);  // the game lock is not recursive
-    return gardeLecture();
-}
-
-namespace {
-
-// Raises a flag the search polls and wakes it if it waits for one.
-void signaler(std::atomic<int>& drapeau)
-{
-    std::lock_guard<std::mutex> verrou(verrouSignal);
-    drapeau = 1;
-    signalRecherche.notify_all();
-}
-
-}  // namespace
-
-gardeJeu arreterRecherche(bool avecCoup)
-{
-    assert(verrousDetenus == 0);  // the thread may wait for the lock to end
-    if (filRecherche.joinable()) {
-        signaler(avecCoup ? coupImmediat : arretDemande);
-        filRecherche.join();
-    }
-    arretDemande = 0;
-    coupImmediat = 0;
-    return gardeJeu();
-}
-
-void demarrerRecherche(gardeJeu&& garde, butRecherche but, bool infinie)
+void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)())
 {
     etat = etatRecherche{};
-    etat.but = but;
-    etat.infinie = infinie;
+    etat.demande = demande;
+    etat.arretExterieur = arretExterieur;
     arretDemande = 0;
     coupImmediat = 0;
     enRecherche = 1;
-    bool lance = false;
-    try {
-        // the thread waits for the lock, given up below
-        filRecherche = std::thread(rechercher, &enCours.courante);
-        lance = true;
-    } catch (const std::exception& e) {
-        if (!echecFilSignale) {
-            echecFilSignale = true;
-            std::fprintf(stderr, "orvanelle: cannot start the search thread (%s); searching on the main thread\n",
-                         e.what());
-        }
-        etat.surFilPrincipal = true;
-    }
-    garde.verrou_.unlock();
-    --verrousDetenus;
-    if (!lance) rechercher(&enCours.courante);
 }
 
-void jouerMaintenant()
+void demanderArret(bool avecCoup)
 {
-    if (enRecherche.load() && etat.but != butRecherche::analyser) signaler(coupImmediat);
+    std::lock_guard<std::mutex> verrou(verrouSignal);
+    (avecCoup ? coupImmediat : arretDemande) = 1;
+    signalRecherche.notify_all();
+}
+
+void oublierArret()
+{
+    arretDemande = 0;
+    coupImmediat = 0;
+}
+
+void demanderCoupImmediat()
+{
+    if (enRecherche.load() && etat.demande.but != butRecherche::analyser) demanderArret(true);
 }
 
 bool rechercheEnCours() { return enRecherche.load() != 0; }
 
-bool analyseAReprendre()
-{
-    return !enRecherche.load() && etat.surFilPrincipal && etat.arreteParEntree;
-}
-
 std::uint64_t noeudsRecherche() { return etat.noeuds; }
 
-void remettreNoeuds() { etat = etatRecherche{}; }
+void reinitialiserRecherche()
+{
+    etat = etatRecherche{};
+    oublierArret();
+}
 
 // ---------------------------------------------------------------- random
 

@@ -1,13 +1,13 @@
-// recherche.hpp: move generation for a whole position, the material
+// recherche.hpp: move generation for a whole position, perft, the material
 // evaluation, the alpha-beta search with its tie-break random generator, and
-// the search thread that plays the engine's move or analyses, with the game
-// lock that the dispatcher takes around it.
+// the deepening of one search: its limits, its stop requests and its reports
+// (rapport.hpp). The thread that runs it is fil's.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 #include "orvanelle.hpp"
+#include "rapport.hpp"
 
 // Generates the legal moves of p into liste, in board order a1, a2 .. h8,
 // and points p->possibles at them (a view, valid while liste lives); prints
@@ -27,9 +27,9 @@ std::int16_t evalStat(const position& p);
 variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,
                    std::int16_t beta);
 
-// The search thread's body: deepens the search on the position at p (the
-// game's current one) and, for an engine move, plays the move found and sends
-// it with any result line; an analysis plays nothing.
+// The body of a search, as preparerRecherche set it up: deepens the search
+// on the position at p (the game's current one), reporting as it goes; for
+// the engine's move, plays the move found on the game.
 void rechercher(position* p);
 
 // Returns the deepest iteration the search runs for a requested depth: 1..20.
@@ -43,74 +43,30 @@ void semerAlea(std::uint32_t graine);
 // Returns the next value, 0..32767.
 std::int16_t tirerAlea();
 
-// ---- the search thread, driven from the dispatcher
+// ---- the control of one search (for fil, which runs it)
 
-// What a search is for: the engine's move on the game (xboard), an analysis
-// that never plays, or the best move for a UCI "go" (sent, not played).
-enum class butRecherche { jouer, analyser, uci };
+// Resets the state of the search and sets it up as demande says; when
+// arretExterieur is not null it is asked every few thousand nodes whether
+// the search must stop (a line waiting, for a search that holds the
+// command loop's thread).
+void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)());
 
-// The game lock, held by a command that reads or sets the game beside a
-// running search. Only lirePartie makes one.
-class gardeLecture {
-public:
-    gardeLecture(const gardeLecture&) = delete;
-    gardeLecture& operator=(const gardeLecture&) = delete;
-    ~gardeLecture();
+// Asks the running search to stop at once: it then gives its move first when
+// avecCoup, else it plays and gives nothing. Wakes a search that waits.
+void demanderArret(bool avecCoup);
 
-private:
-    gardeLecture();
-    friend gardeLecture lirePartie();
-    std::unique_lock<std::mutex> verrou_;
-};
+// Clears the stop requests once no search runs.
+void oublierArret();
 
-// The game lock, held by a command that changes the game: the search that
-// ran before it has been stopped (playing nothing) and its thread joined.
-// Only arreterRecherche makes one, and only demarrerRecherche starts a search,
-// from one: so no thread is ever joined while the game lock is held, and no
-// search starts beside another.
-class gardeJeu {
-public:
-    gardeJeu(const gardeJeu&) = delete;
-    gardeJeu& operator=(const gardeJeu&) = delete;
-    ~gardeJeu();
+// Asks the running search, when it plays or proposes a move, to give at once
+// the move of its last finished iteration; nothing otherwise.
+void demanderCoupImmediat();
 
-private:
-    gardeJeu();
-    friend gardeJeu arreterRecherche(bool avecCoup);
-    friend void demarrerRecherche(gardeJeu&& garde, butRecherche but, bool infinie);
-    std::unique_lock<std::mutex> verrou_;
-};
-
-// Takes the game lock.
-gardeLecture lirePartie();
-
-// Stops a running search at once, waits for its thread, then takes the game
-// lock. The search plays nothing; with avecCoup it first gives its move as
-// "move now" does (a UCI search owes its "bestmove").
-gardeJeu arreterRecherche(bool avecCoup = false);
-
-// Starts a search on enCours.courante and gives the lock up; an infinite UCI
-// search waits for "stop" once its iterations are done. When no thread can be
-// started, says so once on stderr and searches on the calling thread,
-// returning when the search is over.
-void demarrerRecherche(gardeJeu&& garde, butRecherche but, bool infinie = false);
-
-// Asks a running search for a move (the engine's, or a UCI one) to give at
-// once the move of its last finished iteration; nothing otherwise.
-void jouerMaintenant();
-
-// True while a search has not yet played or given up its move.
+// True while a search has been started and still owes its move.
 bool rechercheEnCours();
-
-// True when the last analysis, run on the calling thread, stopped to let the
-// dispatcher read a line that was waiting: it is to be started again.
-bool analyseAReprendre();
-
-// ---- the count of alphabeta calls, for the bench and the analysis lines
 
 // Number of alphabeta calls since the search state was last reset.
 std::uint64_t noeudsRecherche();
 
-// Resets the state of the search (node count, stop conditions) as a new
-// search starts with it.
-void remettreNoeuds();
+// Resets the whole state of the search, as a new search starts with it.
+void reinitialiserRecherche();

@@ -1,6 +1,6 @@
 // regles.cpp: the rules: move generators for each kind of piece, castling,
 // the attack test and legality filter, and the end of the game (mate,
-// stalemate, fifty moves, repetition, dead positions, and the result lines).
+// stalemate, fifty moves, repetition, dead positions).
 //
 // One road for every list. The generators offer each piece's candidates in
 // the fixed order of the list, and each candidate is kept or dropped:
@@ -815,23 +815,11 @@ int materielInsuffisant(const position& p)
     return cavaliers == 0 && (fousClairs == 0 || fousFonces == 0);
 }
 
-std::string ligneResultat(char lettre)
+char issueDePartie(const position& p, std::span<const position> positions)
 {
-    switch (lettre) {
-        case 'B': return "1-0 {White mates}";
-        case 'N': return "0-1 {Black mates}";
-        case 'C': return "1/2-1/2 {50 move rule}";
-        case 'M': return "1/2-1/2 {Insufficient material}";
-        case 'P': return "1/2-1/2 {Stalemate}";
-        case 'R': return "1/2-1/2 {Draw by repetition}";
-        default: return "";
-    }
-}
-
-std::string ligneFinDePartie(const position& p, std::span<const position> positions)
-{
-    std::string ligne = ligneResultat(resultat(p));
-    if (ligne.empty() && repetitionTriple(positions)) ligne = ligneResultat('R');
-    if (ligne.empty() && materielInsuffisant(p)) ligne = ligneResultat('M');
-    return ligne;
+    const char lettre = resultat(p);
+    if (lettre != '*') return lettre;
+    if (repetitionTriple(positions)) return 'R';
+    if (materielInsuffisant(p)) return 'M';
+    return '*';
 }

@@ -1,6 +1,6 @@
 // regles.hpp: the rules: move generators for each kind of piece, castling,
 // the attack test and legality filter, and the end of the game (mate,
-// stalemate, fifty moves, repetition, dead positions, and the result lines).
+// stalemate, fifty moves, repetition, dead positions).
 #pragma once
 
 #include <span>
@@ -50,7 +50,7 @@ char resultat(const position& p);
 // the given piece code; {0, 0} when there is none.
 caseEchiquier trouverPiece(const position& p, std::int16_t piece);
 
-// ---- the end of the game beyond resultat, as the engine announces it
+// ---- the end of the game beyond resultat
 
 // Returns 1 when the last of the positions stands for the third time among
 // them: same board, side to move, castling rights and en-passant file.
@@ -61,10 +61,8 @@ int repetitionTriple(std::span<const position> positions);
 // of one colour.
 int materielInsuffisant(const position& p);
 
-// Returns the line announcing a result letter, or an empty text for '*'.
-std::string ligneResultat(char lettre);
-
-// Returns the result line of position p (its moves generated), the last of
-// the game's positions: mate, stalemate or fifty moves, else a third
-// repetition, else a dead position; an empty text while the game goes on.
-std::string ligneFinDePartie(const position& p, std::span<const position> positions);
+// Returns the result letter of position p (its moves generated), the last of
+// the game's positions: mate, stalemate or fifty moves as resultat says, else
+// 'R' for a third repetition, else 'M' for a dead position; '*' while the
+// game goes on.
+char issueDePartie(const position& p, std::span<const position> positions);

@@ -40,6 +40,8 @@ float allouer(cadence c, float temps)
     return budget > 0.0f ? budget : 0.0f;
 }
 
+float finDIteration(float reserve) { return reserve - (0.1f + 0.1f * reserve); }
+
 int alarmeAu(instant debut, float budget, instant maintenant)
 {
     float ecoule = ecart(debut, maintenant);

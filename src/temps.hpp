@@ -29,6 +29,11 @@ cadence reglerCadence(cadence* c, int champ, int nombre);
 // Returns the time budget for one move, in seconds.
 float allouer(cadence c, float temps);
 
+// Returns the seconds after which an iteration still running stops when
+// reserve seconds are left: the reserve less a tenth of a second and a tenth
+// of itself.
+float finDIteration(float reserve);
+
 // Returns 1 once the budget is spent (and charges enCours.temps with the time
 // used), 0 before. The caller holds verrouPartie.
 int alarme(instant debut, float budget);

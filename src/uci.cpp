@@ -1,5 +1,6 @@
-// uci.cpp: the UCI front end: the dispatcher of a session whose first command
-// is "uci", on the same game, rules, search and log as the xboard one.
+// uci.cpp: the UCI front end: the table of the commands of a session whose
+// first command is "uci", on the same game, rules, search and log as the
+// xboard one, and the reports of its searches (info lines and bestmove).
 //
 // The position lives in enCours.courante as under xboard; "go" hands it to the
 // search with the limits it names, and the search answers "bestmove". A
@@ -10,8 +11,8 @@
 #include <cctype>
 #include <vector>
 
-#include "entree.hpp"
 #include "partie.hpp"
+#include "protocole.hpp"
 #include "recherche.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
@@ -20,11 +21,6 @@ namespace {
 
 // The clock of a search that no time limits: some thirty years.
 constexpr float TEMPS_ILLIMITE = 1e9f;
-
-// The depth of a "go" that names none (but an infinite one), as "new" sets it
-// under xboard: the budget only decides between iterations, and the next one
-// can take many times the last, so a clock alone would not keep a search short.
-constexpr int PROFONDEUR_PAR_DEFAUT = 5;
 
 // Returns a word in lower case.
 std::string minuscules(std::string mot)
@@ -48,22 +44,39 @@ bool coupNomme(position p, const std::string& mot, coup& c)
     return false;
 }
 
-// Returns the words of a line; any run of blanks separates two.
-std::vector<std::string> mots(const std::string& ligne)
+// ---- what the searches report
+
+// Returns a score from White's side as UCI gives it from the side to move's:
+// "cp S", or "mate N" with N in moves, negative when the side to move is mated.
+std::string scoreUci(int valeur, int trait)
 {
-    std::vector<std::string> r;
-    std::string mot;
-    for (char c : ligne) {
-        if (c == ' ' || c == '\t') {
-            if (!mot.empty()) r.push_back(mot);
-            mot.clear();
-        } else {
-            mot += c;
-        }
-    }
-    if (!mot.empty()) r.push_back(mot);
-    return r;
+    const int pourLeTrait = valeur * trait;
+    const int distance = SCORE_MAT - (pourLeTrait < 0 ? -pourLeTrait : pourLeTrait);
+    if (distance > LONGUEUR_LIGNE) return "cp " + std::to_string(pourLeTrait);
+    const int coups = (distance + 1) / 2;
+    return "mate " + std::to_string(pourLeTrait > 0 ? coups : -coups);
 }
+
+// Sends the line of a finished iteration: depth, score, alphabeta calls,
+// milliseconds since the search began, calls per second, the line's moves.
+void envoyerInfo(const iterationFinie& i)
+{
+    const long long ms = static_cast<long long>(i.secondes * 1000.0f);
+    const unsigned long long noeuds = i.noeuds;
+    const unsigned long long nps = ms > 0 ? noeuds * 1000ull / static_cast<unsigned long long>(ms) : noeuds;
+    std::string ligne = "info depth " + std::to_string(i.profondeur) + " score " +
+                        scoreUci(i.ligne.pos.valeur, i.trait) + " nodes " + std::to_string(noeuds) + " time " +
+                        std::to_string(ms) + " nps " + std::to_string(nps) + " pv";
+    envoi(ligne + texteLigne(i.ligne.ligne, i.ligne.longueur));
+}
+
+// Sends the answer to "go": the move found, "0000" when there is none.
+void envoyerMeilleurCoup(bool trouve, coup c) { envoi(trouve ? "bestmove " + texteCoup(c) : "bestmove 0000"); }
+
+// The answer to "go" when the game is over at the root.
+void envoyerAucunCoup(char) { envoi("bestmove 0000"); }
+
+// ---- "position" and "go"
 
 // "position startpos|fen FEN [moves m1 m2 ...]": the position read by the FEN
 // reader, then each move made while it is legal where it is played; the
@@ -125,61 +138,84 @@ limitesGo lireGo(const std::string& reste)
     return l;
 }
 
-// Sets the time control, the engine's clock and the depth for a "go": the
-// side to move's clock shared over the moves to go as under xboard, a fixed
-// time per move as "st" gives one, a depth bounded as "sd" bounds it, else
-// the depth "new" sets.
-void reglerGo(const limitesGo& l)
+// The search of a "go": the side to move's clock shared over the moves to go
+// as under xboard, a fixed time per move as "st" gives one, a depth bounded as
+// "sd" bounds it, else the depth "new" sets under xboard (the budget only
+// decides between iterations, and the next one can take many times the last,
+// so a clock alone would not keep a search short); an infinite one searches
+// to depth 20 and waits for "stop".
+demandeRecherche demandeGo(const limitesGo& l)
 {
     const int tempsDuTrait = l.temps[enCours.courante.trait == NOIR ? 1 : 0];
+    cadence c{0, 0, 0};
+    float temps = TEMPS_ILLIMITE;
     if (l.tempsFixe >= 0) {
-        cad = cadence{l.tempsFixe / 1000, 0, 1};
-        synchroniser(static_cast<float>(l.tempsFixe) / 1000.0f);
+        c = cadence{l.tempsFixe / 1000, 0, 1};
+        temps = static_cast<float>(l.tempsFixe) / 1000.0f;
     } else if (tempsDuTrait >= 0) {
-        cad = cadence{0, 0, l.parPeriode > 0 ? l.parPeriode : 0};
-        synchroniser(static_cast<float>(tempsDuTrait) / 1000.0f);
-    } else {
-        cad = cadence{0, 0, 0};
-        synchroniser(TEMPS_ILLIMITE);
+        c = cadence{0, 0, l.parPeriode > 0 ? l.parPeriode : 0};
+        temps = static_cast<float>(tempsDuTrait) / 1000.0f;
     }
-    if (l.profondeur > 0)
-        prof_max = borneProfondeur(l.profondeur);
-    else
-        prof_max = l.infinie ? LONGUEUR_LIGNE : PROFONDEUR_PAR_DEFAUT;
+    const int profondeur = l.profondeur > 0 ? borneProfondeur(l.profondeur)
+                                            : (l.infinie ? LONGUEUR_LIGNE : PROFONDEUR_DEFAUT);
+    const limitesRecherche limites = l.infinie ? limitesRecherche{profondeur, SANS_LIMITE, SANS_LIMITE, true}
+                                               : limitesRecherche{profondeur, allouer(c, temps), finDIteration(temps), false};
+    return demandeRecherche{butRecherche::proposer, limites,
+                            {nullptr, envoyerInfo, nullptr, envoyerMeilleurCoup, envoyerAucunCoup}};
 }
+
+// ---- the commands, in the order of the table below
+
+void cmdUci(contexte&) { envoiLignes({std::string("id name ") + NOM_VERSION, "id author the Orvanelle developers", "uciok"}); }
+
+void cmdIsready(contexte&) { envoi("readyok"); }
+
+void cmdUcinewgame(contexte&)
+{
+    enCours.courante = convFENSansJournal(FEN_DEPART);
+    initHistorique(enCours.courante);
+}
+
+void cmdPosition(contexte& c) { positionner(c.reste); }
+
+void cmdGo(contexte& c) { demarrerRecherche(std::move(*c.garde), demandeGo(lireGo(c.reste))); }
+
+void cmdStop(contexte&) { jouerMaintenant(); }
+
+// A search still running is stopped without its move.
+void cmdQuit(contexte& c)
+{
+    gardeJeu garde = arreterRecherche();
+    quitter(c.continuer);
+}
+
+void cmdSetoption(contexte&) { envoi("info string no options to set"); }
+
+void cmdPonderhit(contexte&) { envoi("info string no pondering"); }
+
+// "debug", "register": nothing to register, nothing more to say.
+void cmdRien(contexte&) {}
+
+// The command words in the order they are tried.
+constexpr commande COMMANDES[] = {
+    {"uci", genreCommande::libre, cmdUci},
+    {"isready", genreCommande::libre, cmdIsready},
+    {"ucinewgame", genreCommande::jeu, cmdUcinewgame},
+    {"position", genreCommande::jeu, cmdPosition},
+    {"go", genreCommande::jeu, cmdGo},
+    {"stop", genreCommande::libre, cmdStop},
+    {"quit", genreCommande::libre, cmdQuit},
+    {"setoption", genreCommande::libre, cmdSetoption},
+    {"ponderhit", genreCommande::libre, cmdPonderhit},
+    {"debug", genreCommande::libre, cmdRien},
+    {"register", genreCommande::libre, cmdRien},
+};
+
+// Any other word.
+void inconnu(const std::string& mot, contexte&) { envoi("info string unknown command " + mot); }
+
+constexpr frontal UCI{COMMANDES, nullptr, inconnu, nullptr, nullptr, true};
 
 }  // namespace
 
-void traiterUci(const std::string& mot, std::string& reste, int* continuer)
-{
-    if (mot == "uci") {
-        envoiLignes({"id name Orvanelle 0.4.2.0.2", "id author the Orvanelle developers", "uciok"});
-    } else if (mot == "isready") {
-        envoi("readyok");
-    } else if (mot == "ucinewgame") {
-        gardeJeu garde = arreterRecherche(true);
-        enCours.courante = lireFEN(FEN_DEPART);
-        initHistorique(enCours.courante);
-    } else if (mot == "position") {
-        gardeJeu garde = arreterRecherche(true);
-        positionner(reste);
-    } else if (mot == "go") {
-        gardeJeu garde = arreterRecherche(true);
-        const limitesGo l = lireGo(reste);
-        reglerGo(l);
-        demarrerRecherche(std::move(garde), butRecherche::uci, l.infinie);
-    } else if (mot == "stop") {
-        jouerMaintenant();
-    } else if (mot == "quit") {
-        gardeJeu garde = arreterRecherche();  // without its move
-        quitter(continuer);
-    } else if (mot == "setoption") {
-        envoi("info string no options to set");
-    } else if (mot == "ponderhit") {
-        envoi("info string no pondering");
-    } else if (mot == "debug" || mot == "register") {
-        // nothing to register, nothing more to say
-    } else {
-        envoi("info string unknown command " + mot);
-    }
-}
+const frontal& frontalUci() { return UCI; }

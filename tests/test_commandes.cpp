@@ -19,6 +19,7 @@
 #include "moteur.hpp"
 #include "orvanelle.hpp"
 #include "partie.hpp"
+#include "fil.hpp"
 #include "recherche.hpp"
 #include "sortie.hpp"
 
@@ -528,7 +529,7 @@ TEST(SansNew, ChaqueCommandeSurLaPartieDeDepart)
         std::string entree;
         std::string sortie;  // all of stdout
     };
-    const position depart = lireFEN(FEN_DEPART);
+    const position depart = convFENSansJournal(FEN_DEPART);
     position departNoir = depart;
     departNoir.trait = NOIR;
     const cas tous[] = {
@@ -565,11 +566,11 @@ TEST(SansNew, CommeGnomeChess)
         for (const char* l : {"xboard", "random", "easy", "sd 2", "force", "e2e4", "go"}) s.envoyer(l);
         const std::string ligne = s.attendreLigne("move ", 30s);
         ASSERT_FALSE(ligne.empty()) << s.sortie();
-        const position apres = jouer(lireFEN(FEN_DEPART), "e2e4");
+        const position apres = jouer(convFENSansJournal(FEN_DEPART), "e2e4");
         ASSERT_TRUE(coupLegal(apres, ligne.substr(5)).has_value()) << ligne;
         // Undo of both half-moves gives the start back.
         for (const char* l : {"force", "undo", "undo", "board"}) s.envoyer(l);
-        EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
+        EXPECT_EQ(lireTableau(s), textePosition(convFENSansJournal(FEN_DEPART)));
         s.envoyer("quit");
         EXPECT_EQ(s.fermer(10s), 0);
     }
@@ -578,7 +579,7 @@ TEST(SansNew, CommeGnomeChess)
         for (const char* l : {"xboard", "random", "sd 2", "go"}) s.envoyer(l);
         const std::string ligne = s.attendreLigne("move ", 30s);
         ASSERT_FALSE(ligne.empty()) << s.sortie();
-        EXPECT_TRUE(coupLegal(lireFEN(FEN_DEPART), ligne.substr(5)).has_value()) << ligne;
+        EXPECT_TRUE(coupLegal(convFENSansJournal(FEN_DEPART), ligne.substr(5)).has_value()) << ligne;
         s.envoyer("quit");
         EXPECT_EQ(s.fermer(10s), 0);
     }

@@ -17,21 +17,24 @@
 
 namespace {
 
-// Returns the thinking lines of a depth-1 search of p, one per root move in
+// The scores of the root moves of the search under way, as it reports them.
+std::vector<int> scoresRacine;
+
+// The report of a root move searched: its score.
+void noterRacine(int, std::int16_t score, coup, std::int16_t, std::int16_t) { scoresRacine.push_back(score); }
+
+// Returns the scores a depth-1 search of p reports, one per root move in
 // list order.
-std::vector<std::string> lignesProfondeurUn(const position& p)
+std::vector<int> scoresProfondeurUn(const position& p)
 {
-    verb = 1;
     semerAlea(1);
-    remettreNoeuds();
-    testing::internal::CaptureStdout();
+    scoresRacine.clear();
+    preparerRecherche(demandeRecherche{butRecherche::proposer, {1, SANS_LIMITE, SANS_LIMITE, false},
+                                       {noterRacine, nullptr, nullptr, nullptr, nullptr}},
+                      nullptr);
     alphabeta(p, 1, 0, -SCORE_MAT, SCORE_MAT);
-    const std::string sortie = testing::internal::GetCapturedStdout();
-    verb = 0;
-    std::vector<std::string> lignes;
-    std::istringstream flux(sortie);
-    for (std::string l; std::getline(flux, l);) lignes.push_back(l);
-    return lignes;
+    reinitialiserRecherche();
+    return scoresRacine;
 }
 
 }  // namespace
@@ -56,14 +59,12 @@ TEST(Evaluation, FeuillesNoteesDepuisLeParentCommeLaPositionElleMeme)
     int vus = 0;
     for (const char* fen : fens) {
         position p = convFEN(fen);
-        const std::vector<std::string> lignes = lignesProfondeurUn(p);
+        const std::vector<int> scores = scoresProfondeurUn(p);
         listeCoups coups;
         chercherCoups(&p, 0, coups);
-        ASSERT_EQ(static_cast<int>(lignes.size()), coups.nb) << fen;
+        ASSERT_EQ(static_cast<int>(scores.size()), coups.nb) << fen;
         for (int i = 0; i < coups.nb; ++i) {
-            int profondeur = 0, score = 0;
-            ASSERT_EQ(std::sscanf(lignes[i].c_str(), "%d %d", &profondeur, &score), 2) << lignes[i];
-            EXPECT_EQ(score, evalStat(entrerCoup(p, coups.coups[i])))
+            EXPECT_EQ(scores[i], evalStat(entrerCoup(p, coups.coups[i])))
                 << fen << " " << texteCoup(coups.coups[i]);
             ++vus;
         }
@@ -114,7 +115,7 @@ TEST(Evaluation, PositionSurchargeeDonneUnCoup)
                             "KQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQ2/8/8/7k w - - 0 1"}) {
         for (int profondeur = 1; profondeur <= 2; ++profondeur) {
             semerAlea(1);
-            remettreNoeuds();
+            reinitialiserRecherche();
             const variante v = alphabeta(convFEN(fen), profondeur, 0, -SCORE_MAT, SCORE_MAT);
             ASSERT_GE(v.longueur, 1) << fen << " depth " << profondeur;
             position p = convFEN(fen);

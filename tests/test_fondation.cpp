@@ -629,9 +629,9 @@ TEST_F(Fondation, EntrerCoupRecuPriseEnPassant)
     };
     for (const cas& c : tous) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.coup);
-        enCours.courante = lireFEN(c.fen);
+        enCours.courante = convFENSansJournal(c.fen);
         const position apres = entrerCoupRecu(enCours.courante, obtenirCoup(c.coup));
-        EXPECT_EQ(textePosition(apres), textePosition(lireFEN(c.apres)));
+        EXPECT_EQ(textePosition(apres), textePosition(convFENSansJournal(c.apres)));
     }
 }
 
@@ -641,7 +641,7 @@ TEST_F(Fondation, EntrerCoupRecuPriseEnPassant)
 // undone by a change back.
 TEST_F(Fondation, HistoriqueChangementDeTrait)
 {
-    position p = lireFEN(FEN_DEPART);
+    position p = convFENSansJournal(FEN_DEPART);
     initHistorique(p);
     for (const char* c : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
         p = *apresCoup(p, c);
@@ -667,11 +667,11 @@ TEST_F(Fondation, HistoriqueChangementDeTrait)
     EXPECT_EQ(q.trait, NOIR);
     EXPECT_EQ(positionsJouees().size(), 1u);
     ASSERT_TRUE(reprendrePosition(q));  // past it: the change is gone with it
-    EXPECT_EQ(textePosition(q), textePosition(*apresCoup(*apresCoup(*apresCoup(lireFEN(FEN_DEPART), "g1f3"), "g8f6"), "f3g1")));
+    EXPECT_EQ(textePosition(q), textePosition(*apresCoup(*apresCoup(*apresCoup(convFENSansJournal(FEN_DEPART), "g1f3"), "g8f6"), "f3g1")));
     EXPECT_EQ(positionsJouees().size(), 4u);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(reprendrePosition(q));
     EXPECT_FALSE(reprendrePosition(q));  // never past the set-up
-    EXPECT_EQ(textePosition(q), textePosition(lireFEN(FEN_DEPART)));
+    EXPECT_EQ(textePosition(q), textePosition(convFENSansJournal(FEN_DEPART)));
 }
 
 // ======================================================== board dump

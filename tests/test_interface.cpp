@@ -67,7 +67,7 @@ TEST(Edition, PositionCommeXboardLaPose)
         if (c.noirAuTrait) s.envoyer("a2a3");
         envoyerTout(s, motsEdition(blancs, noirs));
         s.envoyer("board");
-        const position attendue = lireFEN(c.fen);
+        const position attendue = convFENSansJournal(c.fen);
         EXPECT_EQ(lireTableau(s), textePosition(attendue));
         s.envoyer("go");
         const std::string ligne = s.attendreLigne("move ", 30s);
@@ -83,7 +83,7 @@ TEST(Edition, SurLePlateauEnPlace)
 {
     sessionMoteur s;
     envoyerTout(s, {"new", "force", "edit", "xe2", "xh1", "Qe2", "c", "Pe5", "bonjour", "Pz9", ".", "board"});
-    EXPECT_EQ(lireTableau(s), textePosition(lireFEN("rnbqkbnr/pppppppp/8/4p3/8/8/PPPPQPPP/RNBQKBN1 w Qkq - 0 1")));
+    EXPECT_EQ(lireTableau(s), textePosition(convFENSansJournal("rnbqkbnr/pppppppp/8/4p3/8/8/PPPPQPPP/RNBQKBN1 w Qkq - 0 1")));
     quitter(s);
     const std::string journal = s.journal();
     EXPECT_NE(journal.find("** Commande inconnue: bonjour\n"), std::string::npos);
@@ -109,7 +109,7 @@ TEST(Edition, DroitsDeRoqueDeLaPlacement)
     };
     for (const cas& c : tous) {
         SCOPED_TRACE(c.placement);
-        position p = lireFEN((std::string(c.placement) + " w - e3 99 1").c_str());
+        position p = convFENSansJournal((std::string(c.placement) + " w - e3 99 1").c_str());
         p = finirEdition(p);
         EXPECT_EQ(p.roque, c.roque);
         EXPECT_EQ(p.enPassant, 0);
@@ -135,7 +135,7 @@ TEST(Edition, QuitEtFinDEntree)
 TEST(Reprise, UndoRendLaPositionEntiere)
 {
     sessionMoteur s;
-    const position depart = lireFEN(FEN_DEPART);
+    const position depart = convFENSansJournal(FEN_DEPART);
     const position p1 = *apresCoup(depart, "e2e4");
     const position p2 = *apresCoup(p1, "g8f6");
     const position p3 = *apresCoup(p2, "e1e2");
@@ -150,7 +150,7 @@ TEST(Reprise, UndoRendLaPositionEntiere)
     // an edit starts the history afresh
     envoyerTout(s, motsEdition({"Ke1"}, {"Ke8"}));
     envoyerTout(s, {"e1e2", "undo", "undo", "board"});
-    EXPECT_EQ(lireTableau(s), textePosition(lireFEN("4k3/8/8/8/8/8/8/4K3 w - - 0 1")));
+    EXPECT_EQ(lireTableau(s), textePosition(convFENSansJournal("4k3/8/8/8/8/8/8/4K3 w - - 0 1")));
     quitter(s);
 }
 
@@ -164,10 +164,10 @@ TEST(Reprise, RemoveDansUnePartie)
     envoyerTout(s, {"new", "sd 2", "nopost", "e2e4"});
     ASSERT_FALSE(s.attendreLigne("move ", 30s).empty());
     envoyerTout(s, {"remove", "board"});
-    EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
+    EXPECT_EQ(lireTableau(s), textePosition(convFENSansJournal(FEN_DEPART)));
     s.envoyer("d2d4");
     const std::string ligne = s.attendreLigne("move ", 30s);
-    EXPECT_TRUE(coupLegal(*apresCoup(lireFEN(FEN_DEPART), "d2d4"), ligne.substr(5)).has_value()) << ligne;
+    EXPECT_TRUE(coupLegal(*apresCoup(convFENSansJournal(FEN_DEPART), "d2d4"), ligne.substr(5)).has_value()) << ligne;
     quitter(s);
 
     // The start stands for the third time: the engine claims the draw instead
@@ -195,11 +195,11 @@ TEST(Reprise, PendantLaRechercheEtAuDepart)
 {
     sessionMoteur s;
     envoyerTout(s, {"new", "undo", "remove", "board"});
-    EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
+    EXPECT_EQ(lireTableau(s), textePosition(convFENSansJournal(FEN_DEPART)));
     envoyerTout(s, {"post", "sd 20", "time 1000000", "e2e4"});
     ASSERT_FALSE(s.attendreLigne("3 ", 30s).empty());
     envoyerTout(s, {"undo", "board"});
-    EXPECT_EQ(lireTableau(s), textePosition(lireFEN(FEN_DEPART)));
+    EXPECT_EQ(lireTableau(s), textePosition(convFENSansJournal(FEN_DEPART)));
     ASSERT_TRUE(synchroniserSession(s, 1));
     quitter(s);
     EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty()) << s.sortie();
@@ -237,7 +237,7 @@ struct partieGui {
 // Black is to move), from a FEN text.
 std::vector<std::string> editionDe(const std::string& fen)
 {
-    const position p = lireFEN(fen.c_str());
+    const position p = convFENSansJournal(fen.c_str());
     std::vector<std::string> blancs, noirs;
     for (int x = 1; x <= 8; ++x)
         for (int y = 1; y <= 8; ++y) {
@@ -323,7 +323,7 @@ TEST(EnPhaseAvecLeGui, ReprisesApresLeChoixDUnCamp)
         SCOPED_TRACE(c.nom);
         sessionMoteur s;
         envoyerTout(s, {"new", "sd 2", "nopost", "force"});
-        partieGui gui{lireFEN(FEN_DEPART), false, {}};
+        partieGui gui{convFENSansJournal(FEN_DEPART), false, {}};
         jouerFlux(s, gui, c.flux);
         quitter(s);
     }
@@ -353,7 +353,7 @@ TEST(EnPhaseAvecLeGui, PriseEnPassantSurUnePositionPosee)
         sessionMoteur s;
         envoyerTout(s, {"new", "sd 2", "nopost", "force"});
         envoyerTout(s, editionDe(c.fen));
-        partieGui gui{lireFEN(c.fen), true, {}};
+        partieGui gui{convFENSansJournal(c.fen), true, {}};
         s.envoyer("board");
         ASSERT_EQ(lireTableau(s), gui.tableau());
         jouerFlux(s, gui, c.flux);

@@ -87,7 +87,7 @@ bool memeCoup(coup a, coup b)
 variante chercherRacine(const char* fen, int profondeur, std::uint32_t graine = 1)
 {
     semerAlea(graine);
-    remettreNoeuds();
+    reinitialiserRecherche();
     return alphabeta(convFEN(fen), profondeur, 0, -SCORE_MAT, SCORE_MAT);
 }
 
@@ -288,7 +288,7 @@ TEST_F(AlphaBeta, CoupureSeulementQuandLaBorneEstDepasseeStrictement)
             while (rang < legaux.size() && !memeCoup(legaux[rang], *c.coupure)) ++rang;
         ASSERT_LT(rang, legaux.size());
         semerAlea(3);
-        remettreNoeuds();
+        reinitialiserRecherche();
         const variante v = alphabeta(p, 1, 0, c.alpha, c.beta);
         EXPECT_EQ(v.pos.valeur, c.score);
         ASSERT_EQ(v.longueur, 1);

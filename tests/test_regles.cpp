@@ -811,7 +811,7 @@ TEST(HorsPlateau, LaRechercheJoueDesCoupsLegaux)
         for (int profondeur = 1; profondeur <= 4; ++profondeur)
             for (std::uint32_t graine : {1u, 7u, 12345u}) {
                 semerAlea(graine);
-                remettreNoeuds();
+                reinitialiserRecherche();
                 const variante v = alphabeta(convFEN(fen), profondeur, 0, -SCORE_MAT, SCORE_MAT);
                 ASSERT_GE(v.longueur, 1) << fen;
                 EXPECT_TRUE(coupPermis(convFEN(fen), texteCoup(v.ligne[0])))

@@ -72,7 +72,7 @@ TEST(SansFil, LeMoteurJoueQuandMeme)
     for (const char* l : {"new", "sd 3", "nopost", "e2e4"}) s.envoyer(l);
     const std::string premier = s.attendreLigne("move ", 60s);
     ASSERT_FALSE(premier.empty()) << s.erreurs();
-    const std::optional<position> apres = apresCoup(lireFEN(FEN_DEPART), "e2e4");
+    const std::optional<position> apres = apresCoup(convFENSansJournal(FEN_DEPART), "e2e4");
     EXPECT_TRUE(coupLegal(*apres, premier.substr(5)).has_value()) << premier;
     s.envoyer("d2d4");
     EXPECT_FALSE(s.attendreLigne("move ", 60s).empty());
@@ -145,7 +145,7 @@ TEST(Promotion, LettreMajuscule)
         const sortieMoteur r = lancerMoteur(std::string("new\nforce\nsetboard k7/4P3/8/8/8/8/8/4K3 w - - 0 1\ne7e8") +
                                             lettre + "\nboard\nquit\n");
         const std::string minuscule(1, static_cast<char>(lettre[0] - 'A' + 'a'));
-        const position attendue = *apresCoup(lireFEN("k7/4P3/8/8/8/8/8/4K3 w - - 0 1"), "e7e8" + minuscule);
+        const position attendue = *apresCoup(convFENSansJournal("k7/4P3/8/8/8/8/8/4K3 w - - 0 1"), "e7e8" + minuscule);
         EXPECT_EQ(r.sortie, std::to_string(static_cast<int>(lettre[0])) + "\n" + textePosition(attendue));
     }
 }

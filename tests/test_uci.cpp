@@ -69,7 +69,7 @@ TEST(Uci, PoigneeDeMainEtProfondeurFixe)
     s.envoyer("go depth 4");
     const std::vector<std::string> lignes = jusquAuMeilleurCoup(s);
     ASSERT_EQ(lignes.size(), 5u);
-    position racine = lireFEN(FEN_DEPART);
+    position racine = convFENSansJournal(FEN_DEPART);
     for (const char* m : {"e2e4", "e7e5", "g1f3"}) racine = *apresCoup(racine, m);
     for (int d = 1; d <= 4; ++d) {
         const std::optional<infoUci> i = lireInfo(lignes[static_cast<std::size_t>(d - 1)]);
@@ -203,9 +203,9 @@ TEST(Uci, UnMeilleurCoupParGo)
     ASSERT_EQ(lignesCommencant(s.sortie(), "bestmove").size(), 6u) << s.sortie();
     EXPECT_EQ(meilleurs[0], "bestmove 0000");
     EXPECT_EQ(meilleurs[1], "bestmove 0000");
-    const position apresD4 = *apresCoup(lireFEN(FEN_DEPART), "d2d4");
+    const position apresD4 = *apresCoup(convFENSansJournal(FEN_DEPART), "d2d4");
     for (std::size_t i = 2; i < 6; ++i) {
-        const position& ou = i < 4 ? lireFEN(FEN_DEPART) : apresD4;
+        const position& ou = i < 4 ? convFENSansJournal(FEN_DEPART) : apresD4;
         EXPECT_TRUE(coupLegal(ou, meilleurs[i].substr(9)).has_value()) << meilleurs[i];
     }
     s.envoyer("quit");
@@ -216,7 +216,7 @@ TEST(Uci, UnMeilleurCoupParGo)
 // game), unlike an xboard line, which is read 127 characters at a time.
 TEST(Uci, LongueLignePosition)
 {
-    position p = lireFEN(FEN_DEPART);
+    position p = convFENSansJournal(FEN_DEPART);
     std::string ligne = "position startpos moves";
     for (int i = 0; i < 70; ++i) {
         const std::vector<coup> legaux = coupsLegaux(p);
@@ -270,7 +270,7 @@ TEST(Uci, LignesPositionHostiles)
         if (c.fen == nullptr) {
             EXPECT_EQ(lignes.back(), "bestmove 0000");
         } else {
-            EXPECT_TRUE(coupLegal(lireFEN(c.fen), lignes.back().substr(9)).has_value()) << lignes.back();
+            EXPECT_TRUE(coupLegal(convFENSansJournal(c.fen), lignes.back().substr(9)).has_value()) << lignes.back();
         }
         s.envoyer("quit");
         EXPECT_EQ(s.fermer(10s), 0);

@@ -6,10 +6,10 @@
 //
 //   orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--signature-only]
 //
-// The search is driven as the search thread drives it: iterative deepening
-// from depth 1 to N, each iteration a fresh alphabeta over the full window,
-// with the thinking lines off and the tie-break generator seeded with S (1
-// unless given) before each position.
+// The search is the engine's own, as a UCI "go depth N" runs it (iterative
+// deepening from depth 1 to N, each iteration a fresh alphabeta over the full
+// window, no time limit), on the calling thread, the tie-break generator
+// seeded with S (1 unless given) before each position.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +22,6 @@
 #include "recherche.hpp"
 
 namespace {
-
-constexpr int PROFONDEUR_DEFAUT = 5;
 
 // What the command line asks for.
 struct options {
@@ -87,27 +85,48 @@ bool lireOptions(const std::vector<std::string>& args, options* o)
     return true;
 }
 
-// Searches one position by iterative deepening up to profondeur, printing a
-// line per iteration unless muet; returns its nodes and time.
+// The iterations of the search under way, as its reports give them.
+struct iterationMesuree {
+    std::uint64_t noeuds;  // alphabeta calls since the search began
+    double secondes;       // since the search began
+    int score;
+    std::string premier;   // the line's first move, "-" for none
+};
+std::vector<iterationMesuree> iterations;
+
+// The report of a finished iteration.
+void noterIteration(const iterationFinie& i)
+{
+    iterations.push_back({i.noeuds, i.secondes, i.ligne.pos.valeur,
+                          i.ligne.longueur > 0 ? texteCoup(i.ligne.ligne[0]) : "-"});
+}
+
+// Searches one position as the engine does, by the search itself (its
+// iterative deepening to profondeur, no time limit, the move proposed and not
+// played), printing a line per iteration unless muet; returns its nodes and
+// time.
 mesure chercherPosition(const char* nom, const char* fen, const options& o, bool muet)
 {
-    const position racine = convFEN(fen);
+    enCours.courante = convFEN(fen);
     semerAlea(o.graine);
+    iterations.clear();
+    preparerRecherche(demandeRecherche{butRecherche::proposer,
+                                       {o.profondeur, SANS_LIMITE, SANS_LIMITE, false},
+                                       {nullptr, noterIteration, nullptr, nullptr, nullptr}},
+                      nullptr);
+    rechercher(&enCours.courante);
     mesure total;
-    for (int d = 1; d <= o.profondeur; ++d) {
-        remettreNoeuds();
-        const auto debut = std::chrono::steady_clock::now();
-        const variante v = alphabeta(racine, d, 0, -SCORE_MAT, SCORE_MAT);
-        const double secondes =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-        const mesure iteration{noeudsRecherche(), secondes};
+    iterationMesuree avant{0, 0.0, 0, ""};
+    for (std::size_t k = 0; k < iterations.size(); ++k) {
+        const iterationMesuree& i = iterations[k];
+        const mesure iteration{i.noeuds - avant.noeuds, i.secondes - avant.secondes};
+        avant = i;
         total.noeuds += iteration.noeuds;
         total.secondes += iteration.secondes;
         if (muet) continue;
-        const std::string premier = v.longueur > 0 ? texteCoup(v.ligne[0]) : "-";
-        std::printf("%-9s depth %2d  nodes %11llu  score %6d  move %-5s  time %8.3f s  nps %9.0f\n",
-                    nom, d, static_cast<unsigned long long>(iteration.noeuds), v.pos.valeur,
-                    premier.c_str(), iteration.secondes, vitesse(iteration));
+        std::printf("%-9s depth %2zu  nodes %11llu  score %6d  move %-5s  time %8.3f s  nps %9.0f\n",
+                    nom, k + 1, static_cast<unsigned long long>(iteration.noeuds), i.score, i.premier.c_str(),
+                    iteration.secondes, vitesse(iteration));
     }
     if (!muet)
         std::printf("%-9s total     nodes %11llu                             time %8.3f s  nps %9.0f\n\n",
@@ -123,7 +142,6 @@ int main(int argc, char** argv)
 {
     options o;
     if (!lireOptions(std::vector<std::string>(argv + 1, argv + argc), &o)) return usage();
-    verb = 0;
 
     std::vector<bench::positionBench> jeu;
     if (o.fen.empty())
