@@ -211,14 +211,14 @@ coup obtenirCoup(const char* texte)
     return c;
 }
 
-position entrerCoupRecu(position p, coup c)
+position avecPriseEnPassant(position p, coup c)
 {
     const auto& b = p.echiquier;
     const int t = p.trait;
     if (c.nature == PRISE_EN_PASSANT && (t == BLANC || t == NOIR) && b[c.xDep][c.yDep] == t * PION &&
         c.yDep == (t + 9) / 2 && b[c.xArr][c.yDep] == -t * PION)
         p.enPassant = c.xArr;
-    return entrerCoup(p, c);
+    return p;
 }
 
 std::string texteCases(coup c)
@@ -294,6 +294,8 @@ bool reprendrePosition(position& p)
     p = historiquePositions.back();
     return true;
 }
+
+std::size_t coupsDepuisLeDepart() { return historiquePositions.size() - 1; }
 
 // A change back to the side play brought undoes the earlier change.
 void changerTrait(position& p, std::int16_t trait)

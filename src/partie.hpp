@@ -67,12 +67,12 @@ std::string texteListe(const coup* coups, int nb);
 // Returns the position after a move; the move is trusted, not checked.
 inline position entrerCoup(const position& p, coup c);
 
-// Returns the position after an opponent's move read by obtenirCoup. A pawn's
-// diagonal step onto an empty square, with an enemy pawn beside the mover on
-// the file it steps to, takes that pawn en passant whatever p's en-passant
-// file says: a GUI hands a set-up position over in edit mode, which carries
-// no en-passant file, and only that capture makes such a move legal.
-position entrerCoupRecu(position p, coup c);
+// Returns p ready for an opponent's move c read by obtenirCoup: when c is a
+// pawn's diagonal step onto an empty square with an enemy pawn beside the
+// mover on the file it steps to, p's en-passant file becomes that file,
+// whatever it was. A GUI hands a set-up position over in edit mode, which
+// carries no en-passant file, and only that capture makes such a move legal.
+position avecPriseEnPassant(position p, coup c);
 
 // ---- the positions of the game since its set-up
 
@@ -85,6 +85,9 @@ void noterPosition(const position& p);
 // Takes the last move back: drops the last position and returns true with the
 // one before it in p; false, with nothing changed, at the set-up position.
 bool reprendrePosition(position& p);
+
+// Returns the number of moves played since the set-up (taken back ones aside).
+std::size_t coupsDepuisLeDepart();
 
 // Gives the current position p (the history's last) the side to move trait.
 // The moves before it can still be taken back; while the side differs from

@@ -95,6 +95,16 @@ void chercherCoups(position* p, int affiche, listeCoups& liste)
     if (affiche && p->nbPossibles > 0) ecrireEcran(texteListe(p->possibles, p->nbPossibles));
 }
 
+bool estLegal(const position& p, coup c)
+{
+    position q = p;
+    listeCoups coups;
+    chercherCoups(&q, 0, coups);
+    for (const coup m : coups)
+        if (m == c) return true;
+    return false;
+}
+
 namespace {
 
 // compterFeuilles on a position of its own, which the caller's entrerCoup

@@ -14,6 +14,9 @@
 // them when affiche is not 0.
 void chercherCoups(position* p, int affiche, listeCoups& liste);
 
+// True when c, kind included, is one of p's legal moves.
+bool estLegal(const position& p, coup c);
+
 // Returns the number of leaves profondeur plies below p (perft), the last
 // ply counted from the length of the legal move list; 1 at depth 0.
 std::uint64_t compterFeuilles(const position& p, int profondeur);

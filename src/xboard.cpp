@@ -10,6 +10,7 @@
 #include "xboard.hpp"
 
 #include <climits>
+#include <cstring>
 
 #include "entree.hpp"
 #include "liste.hpp"
@@ -27,6 +28,7 @@ struct etatXboard {
     int couleurEdition = BLANC;  // colour of the pieces that edit words place
     position edition{};          // the position being set up
     bool enAnalyse = false;      // analysis mode: the engine analyses and never moves
+    bool poseeParEdition = false;  // the game was set up in edit mode, which carries no en-passant file
 };
 etatXboard xb;
 
@@ -38,6 +40,7 @@ constexpr const char* FONCTIONS[] = {
     "feature sigint=0",
     "feature sigterm=0",
     "feature variants=\"normal\"",
+    "feature setboard=1",
     "feature done=1",
 };
 
@@ -144,6 +147,7 @@ void cmdNew(contexte&)
     prof_max = PROFONDEUR_DEFAUT;
     enCours = reglerPartie(cad, FEN_DEPART, NOIR);
     initHistorique(enCours.courante);
+    xb.poseeParEdition = false;
 }
 
 void cmdQuit(contexte& c) { quitter(c.continuer); }
@@ -230,6 +234,7 @@ void cmdSetboard(contexte& c)
 {
     enCours.courante = convFEN(c.reste.c_str());
     initHistorique(enCours.courante);
+    xb.poseeParEdition = false;
 }
 
 // "accepted", "easy", "hint", "otim", "rejected": no pondering, no hints, the
@@ -325,25 +330,52 @@ constexpr commande COMMANDES[] = {
 
 // ---- the words no row names, edit mode, and the searches that follow
 
+// True when two positions are one: board, side to move, en-passant file,
+// castling rights.
+bool memePosition(const position& a, const position& b)
+{
+    return std::memcmp(a.echiquier, b.echiquier, sizeof a.echiquier) == 0 && a.trait == b.trait &&
+           a.enPassant == b.enPassant && a.roque == b.roque;
+}
+
+// Returns the position an opponent's move c is played in: the game's, with
+// the en-passant file c needs when the game was set up in edit mode and no
+// move has been played since (only there is the file unknown).
+position positionDuCoup(coup c)
+{
+    if (xb.poseeParEdition && coupsDepuisLeDepart() == 0) return avecPriseEnPassant(enCours.courante, c);
+    return enCours.courante;
+}
+
 // Offers a word to move input; logs it as unknown when it reads as no move.
-// The word is read against the board even then, as it may print its code line.
+// The word is read against the board even then, as it may print its code
+// line. A move that is not legal where it is played is answered "Illegal
+// move" and not made, and a running search goes on undisturbed; a legal one
+// stops the search, and is made unless that search has moved meanwhile.
 void entrerCoupAdversaire(const std::string& mot, contexte&)
 {
+    position avant;
+    coup c;
+    {
+        gardePartie garde = verrouillerPartie();
+        c = obtenirCoup(mot.c_str());
+        avant = positionDuCoup(c);
+    }
     if (!ressembleAUnCoup(mot)) {
-        {
-            gardePartie garde = verrouillerPartie();
-            obtenirCoup(mot.c_str());
-        }
         journal("** Commande inconnue: ", mot.c_str(), "\n", 1);
+        return;
+    }
+    const std::string refus = "Illegal move: " + mot;
+    if (!estLegal(avant, c)) {
+        envoi(refus);
         return;
     }
     gardeJeu garde = arreterRecherche();
-    const coup c = obtenirCoup(mot.c_str());
-    if (c.nature == HORS) {
-        journal("** Commande inconnue: ", mot.c_str(), "\n", 1);
+    if (!memePosition(avant, positionDuCoup(c))) {
+        envoi(refus);  // played in a position that is no longer the game's
         return;
     }
-    enCours.courante = entrerCoupRecu(enCours.courante, c);
+    enCours.courante = entrerCoup(avant, c);
     noterPosition(enCours.courante);
     enchainer(std::move(garde), enCours.couleur != 0);
 }
@@ -366,6 +398,7 @@ bool editer(const std::string& mot, contexte& c)
         xb.enEdition = false;
         enCours.courante = finirEdition(xb.edition);
         initHistorique(enCours.courante);
+        xb.poseeParEdition = true;
         enchainer(std::move(garde), false);
     } else if (!editerCase(xb.edition, mot, xb.couleurEdition)) {
         journal("** Commande inconnue: ", mot.c_str(), "\n", 1);

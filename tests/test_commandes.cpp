@@ -271,9 +271,10 @@ TEST_F(CommandesEnProcessus, SetboardNeRemplaceQueLaPositionCourante)
     EXPECT_FALSE(rechercheEnCours()) << "setboard must not start a search";
 }
 
-// Words taken as moves are made without a legality test, in force mode
-// without a search; words that name a square off the board change nothing.
-TEST_F(CommandesEnProcessus, CoupsPrisSansControleEtMotsRefuses)
+// Legal moves are made, in force mode without a search; a word that reads as
+// a move but is no legal one where it is played, and words that name a square
+// off the board, change nothing.
+TEST_F(CommandesEnProcessus, CoupsLegauxFaitsLesAutresNon)
 {
     struct cas {
         std::vector<std::string> lignes;
@@ -281,9 +282,10 @@ TEST_F(CommandesEnProcessus, CoupsPrisSansControleEtMotsRefuses)
     };
     const cas tous[] = {
         {{"e2e4"}, {{5, 2, 5, 4, DOUBLE_PAS}}},
-        {{"e2e5"}, {{5, 2, 5, 5, ORDINAIRE}}},  // three squares: not legal, still made
-        {{"a1a5"}, {{1, 1, 1, 5, ORDINAIRE}}},  // a rook through its own pawn
+        {{"e2e5"}, {}},  // three squares
+        {{"a1a5"}, {}},  // a rook through its own pawn
         {{"e2e4", "e7e5", "g1f3"}, {{5, 2, 5, 4, DOUBLE_PAS}, {5, 7, 5, 5, DOUBLE_PAS}, {7, 1, 6, 3, ORDINAIRE}}},
+        {{"e2e4", "d2d4"}, {{5, 2, 5, 4, DOUBLE_PAS}}},  // White twice
         {{"i2i4", "e9e4", "e0e1", "e2e", "e2e4e4", "E2E4"}, {}},  // none is a move
     };
     for (const cas& c : tous) {
@@ -295,6 +297,92 @@ TEST_F(CommandesEnProcessus, CoupsPrisSansControleEtMotsRefuses)
         for (const coup& m : c.coups) attendue = entrerCoup(attendue, m);
         EXPECT_TRUE(memesPositions(enCours.courante, attendue))
             << "engine:\n" << textePosition(enCours.courante) << "expected:\n" << textePosition(attendue);
+    }
+}
+
+// A move that is not legal where it is played, of each kind, through the
+// binary: answered "Illegal move: " and the word, logged as sent, not made
+// (the board as it was), no search started though the engine has a side;
+// the next legal move is made and answered.
+TEST(CoupIllegal, RefuseEtRienNeChange)
+{
+    struct cas {
+        const char* nom;
+        const char* fen;
+        const char* illegal;
+        const char* legal;
+    };
+    const cas tous[] = {
+        {"the other side's piece", FEN_DEPART, "e7e5", "e2e4"},
+        {"an own piece taken", FEN_DEPART, "d1d2", "d2d4"},
+        {"no piece", FEN_DEPART, "e3e4", "e2e3"},
+        {"king into check", "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d1", "e1f1"},
+        {"a pinned piece", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3", "e1d1"},
+        {"castling without the right", "4rkr1/4p1p1/8/8/8/8/8/4K2R w - - 0 1", "e1g1", "h1h2"},
+        {"castling through check", "4k3/8/8/8/8/8/5r2/4K2R w K - 0 1", "e1g1", "h1h8"},
+        {"castling out of check", "4k3/4r3/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", "e1d1"},
+        {"en passant without the double step", "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "e5d6", "e5e6"},
+        {"a rook's square empty", "4k3/8/8/8/8/8/P7/4K3 w K - 0 1", "e1g1", "e1f1"},
+        {"a promotion without its letter", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8", "b7b8q"},
+        {"a rook that vanishes", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a1", "a1a2"},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.nom);
+        sessionMoteur s;
+        for (const std::string& l : {std::string("new"), std::string("force"), std::string("setboard ") + c.fen,
+                                    std::string("white"), std::string("nopost"), std::string("sd 1"),
+                                    std::string(c.illegal), std::string("board")})
+            s.envoyer(l);
+        EXPECT_EQ(s.attendreLigne("Illegal move", 20s), std::string("Illegal move: ") + c.illegal);
+        const position avant = convFENSansJournal(c.fen);
+        EXPECT_EQ(lireTableau(s), textePosition(avant));
+        s.envoyer(c.legal);
+        const std::string reponse = s.attendreLigne("move ", 20s);
+        ASSERT_FALSE(reponse.empty()) << s.sortie();
+        const std::optional<position> apres = apresCoup(avant, c.legal);
+        ASSERT_TRUE(apres.has_value());
+        EXPECT_TRUE(coupLegal(*apres, reponse.substr(5)).has_value()) << reponse;
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
+        EXPECT_EQ(lignesCommencant(s.sortie(), "move ").size(), 1u) << s.sortie();
+        EXPECT_NE(s.journal().find(std::string("<- Illegal move: ") + c.illegal + "\n"), std::string::npos);
+    }
+}
+
+// A set-up by setboard carries what edit mode cannot: the castling rights and
+// the en-passant square of its FEN. Without the right the engine never
+// castles (here Rf1 mates), with the square it takes en passant (here the
+// only move), and the move lists say so.
+TEST(CoupIllegal, SetboardDonneRoqueEtPriseEnPassant)
+{
+    struct cas {
+        const char* fen;
+        const char* coup;       // the engine's move at depth 2, when only one is best
+        const char* present;    // in the "moves" listing
+        const char* absent;
+    };
+    const cas tous[] = {
+        {"4rkr1/4p1p1/8/8/8/8/8/4K2R w - - 0 1", "h1f1", "h1f1", "e1g1"},
+        {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", nullptr, "e1g1", "e1c1"},
+        {"7k/8/8/8/2pP4/1pP5/1P6/K7 b - d3 0 1", "c4d3", "c4d3", "c4c3"},
+        {"7k/8/8/8/2pP4/1pP5/1P6/K7 b - - 0 1", nullptr, "h8g7", "c4d3"},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.fen);
+        sessionMoteur s;
+        for (const std::string& l : {std::string("new"), std::string("force"), std::string("setboard ") + c.fen,
+                                    std::string("moves"), std::string("ping 1")})
+            s.envoyer(l);
+        ASSERT_EQ(s.attendreLigne("pong", 20s), "pong 1");
+        EXPECT_NE(s.sortie().find(c.present), std::string::npos) << s.sortie();
+        EXPECT_EQ(s.sortie().find(c.absent), std::string::npos) << s.sortie();
+        for (const char* l : {"nopost", "sd 2", "go"}) s.envoyer(l);
+        const std::string reponse = s.attendreLigne("move ", 20s);
+        if (c.coup != nullptr) {
+            EXPECT_EQ(reponse, std::string("move ") + c.coup);
+        }
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
     }
 }
 
@@ -327,9 +415,10 @@ TEST(Commandes, OrdreDuDispatcheurEtMotsInconnus)
     const std::vector<std::string> legaux = textesLegaux(depart);
     for (std::size_t i = 0; i < legaux.size(); ++i)
         liste += legaux[i] + ((i + 1) % 16 == 0 || i + 1 == legaux.size() ? " \n" : " ");
-    position apresE2e5 = entrerCoup(depart, definirCoup(5, 2, 5, 5, ORDINAIRE));
-    // "Moves" and "pingx" go to move input, which prints the code of a fifth character.
-    const std::string attendue = liste + textePosition(depart) + "115\n120\n" + textePosition(apresE2e5) + "pong 6\n";
+    // "Moves" and "pingx" go to move input, which prints the code of a fifth
+    // character; e2e5 reads as a move and is refused.
+    const std::string attendue =
+        liste + textePosition(depart) + "115\n120\nIllegal move: e2e5\n" + textePosition(depart) + "pong 6\n";
     EXPECT_EQ(r.sortie, attendue);
 
     for (const char* inconnu : {"Moves", "NEW", "Quit", "news", "gogo", "", "pingx", "i2i4", "e9e4", "e0e1"})
@@ -542,7 +631,7 @@ TEST(SansNew, ChaqueCommandeSurLaPartieDeDepart)
                   "g2g3 g2g4 h2h3 h2h4 \n"},
         {"black\nboard", textePosition(departNoir)},
         {"force\ne2e4\nboard", textePosition(jouer(depart, "e2e4"))},
-        {"force\ne7e8q", "113\n"},
+        {"force\ne7e8q", "113\nIllegal move: e7e8q\n"},
         {"i2i4\nboard", textePosition(depart)},
         {"ping 5", "pong 5\n"},
     };

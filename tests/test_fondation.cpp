@@ -609,9 +609,9 @@ TEST_F(Fondation, EntrerCoupDroitsDeRoque)
 // An opponent's move as move input makes it: a pawn's diagonal step onto an
 // empty square beside an enemy pawn takes it en passant whatever the
 // en-passant file says (none after edit mode, another one after a stale
-// set-up), for both sides; with no enemy pawn beside, the move stays a plain
-// step of the pawn.
-TEST_F(Fondation, EntrerCoupRecuPriseEnPassant)
+// set-up), for both sides; with no enemy pawn beside, the position is left
+// as it is (and the move is no legal one).
+TEST_F(Fondation, PriseEnPassantSurUnePositionPosee)
 {
     struct cas {
         const char* fen;
@@ -630,7 +630,8 @@ TEST_F(Fondation, EntrerCoupRecuPriseEnPassant)
     for (const cas& c : tous) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.coup);
         enCours.courante = convFENSansJournal(c.fen);
-        const position apres = entrerCoupRecu(enCours.courante, obtenirCoup(c.coup));
+        const coup m = obtenirCoup(c.coup);
+        const position apres = entrerCoup(avecPriseEnPassant(enCours.courante, m), m);
         EXPECT_EQ(textePosition(apres), textePosition(convFENSansJournal(c.apres)));
     }
 }

@@ -452,7 +452,7 @@ TEST(Analyse, SuitLaPositionEtNeJoueJamais)
     EXPECT_EQ(s.sortie().size(), apresNopost) << "output with nopost: " << s.sortie().substr(apresNopost);
     envoyerTout(s, {"post", std::string("setboard ") + MAT_EN_UN_NOIR});
     ASSERT_FALSE(s.attendreLigne("2 -31999 ", 60s).empty());
-    envoyerTout(s, {"exit", "e2e4"});  // force mode stays: no search for this move
+    envoyerTout(s, {"exit", "g8f8"});  // force mode stays: no search for this move
     ASSERT_TRUE(synchroniserSession(s, 3));
     const std::size_t apresExit = s.sortie().size();
     std::this_thread::sleep_for(300ms);

@@ -30,15 +30,17 @@ const std::string FONCTIONS =
     "feature sigint=0\n"
     "feature sigterm=0\n"
     "feature variants=\"normal\"\n"
+    "feature setboard=1\n"
     "feature done=1\n";
 
-// The same six lines as the log records them.
+// The same lines as the log records them.
 const std::string FONCTIONS_JOURNAL =
     "<- feature myname=\"Orvanelle 0.4.2.0.2\"\n"
     "<- feature ping=1\n"
     "<- feature sigint=0\n"
     "<- feature sigterm=0\n"
     "<- feature variants=\"normal\"\n"
+    "<- feature setboard=1\n"
     "<- feature done=1\n";
 
 // "board" after 1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O.
@@ -117,12 +119,12 @@ const std::string VIGNETTE_DAME =
     "** Coups 0.0\n"
     "** Roque 0\n";
 
-// The same after e7e8k: no such promotion, the pawn stays a pawn.
-const std::string VIGNETTE_PION_EN_E8 =
+// The same before e7e8k, which is no legal move: refused, the board stays.
+const std::string VIGNETTE_PION_EN_E7 =
     "** @== A B C D E F G H ==@\n"
     "** |                     |\n"
-    "** 8   r : . : P : . :   8\n"
-    "** 7   : . : . : . : .   7\n"
+    "** 8   r : . : . : . :   8\n"
+    "** 7   : . : . P . : .   7\n"
     "** 6   . : . : . : . :   6\n"
     "** 5   : . : . : . : .   5\n"
     "** 4   . : . : . : . :   4\n"
@@ -131,7 +133,7 @@ const std::string VIGNETTE_PION_EN_E8 =
     "** 1   : . : . R . : .   1\n"
     "** |                     |\n"
     "** @== A B C D E F G H ==@\n"
-    "** Trait -1\n"
+    "** Trait 1\n"
     "** En passant 0\n"
     "** Coups 0.0\n"
     "** Roque 0\n";
@@ -210,9 +212,9 @@ std::vector<transcript> transcripts()
          DEMARRAGE + "-> new\n" + VIGNETTE_VIDE + "-> force\n-> setboard k7/4P3/8/8/8/8/8/4K3 w - - 0 1\n" +
              VIGNETTE_VIDE + "-> e7e8q\n-> board\n-> quit\n" + ARRET},
         {"PromotionInconnue", "new\nforce\nsetboard k7/4P3/8/8/8/8/8/4K3 w - - 0 1\ne7e8k\nboard\nquit\n",
-         "107\n" + VIGNETTE_PION_EN_E8,
+         "107\nIllegal move: e7e8k\n" + VIGNETTE_PION_EN_E7,
          DEMARRAGE + "-> new\n" + VIGNETTE_VIDE + "-> force\n-> setboard k7/4P3/8/8/8/8/8/4K3 w - - 0 1\n" +
-             VIGNETTE_VIDE + "-> e7e8k\n-> board\n-> quit\n" + ARRET},
+             VIGNETTE_VIDE + "-> e7e8k\n<- Illegal move: e7e8k\n-> board\n-> quit\n" + ARRET},
     };
 }
 
