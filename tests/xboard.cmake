@@ -18,8 +18,9 @@
 #                       tools/xboard-gui with xdotool as a person would: a game
 #                       with Retract Move, Move Now, Edit Position then play
 #                       on, Analysis mode, Machine Black in Edit Game then
-#                       Retract Move, Paste Position and Paste Game with an
-#                       en-passant capture; checked through xboard's debug
+#                       Retract Move, Paste Position with an en-passant
+#                       capture and without castling rights, Paste Game with
+#                       an en-passant capture; checked through xboard's debug
 #                       log, the engine's log, and xboard's position against
 #                       the engine's board (needs xdotool, xclip, ImageMagick)
 #   xboard-uci-cadence, xboard-uci-profondeur  the engine as a UCI engine,
