@@ -418,15 +418,17 @@ TEST(Limites, StUnAvecSdNeufCoupeLIteration)
 }
 
 // A "level" after "st" drops that limit: an iteration is cut short again only
-// to save the clock, so the search reaches the depth "sd" sets.
+// to save the clock, so the search reaches the depth "sd" sets, though its
+// last iteration takes more than the second "st" gave (a budget of half the
+// clock: one move a period).
 TEST(Limites, LevelApresStNeCoupePlus)
 {
-#ifdef ORVANELLE_SANITISE
-    constexpr int PROFONDEUR = 4;
+#if defined(ORVANELLE_SANITISE) || !defined(NDEBUG)
+    constexpr int PROFONDEUR = 5;  // slower builds take more than a second at 5 already
 #else
     constexpr int PROFONDEUR = 6;
 #endif
-    const coupJoue r = jouer({"new", "force", std::string("setboard ") + GAMBIT_DAME, "st 1", "level 40 5 0",
+    const coupJoue r = jouer({"new", "force", std::string("setboard ") + GAMBIT_DAME, "st 1", "level 1 5 0",
                               "sd " + std::to_string(PROFONDEUR), "time 30000", "post", "go"});
     ASSERT_NE(r.attendue, "") << r.sortie;
     const lecture l = trier(r.sortie);
