@@ -74,6 +74,13 @@ void journal(const char* prefixe, const char* texte, const char* suffixe, int vi
     }
 }
 
+// Under the stdout lock, which a line sent holds until it is logged.
+void journalRecu(const std::string& ligne)
+{
+    std::lock_guard<std::mutex> garde(verrouEcran);
+    journal("-> ", ligne.c_str(), "", 1);
+}
+
 void envoi(const std::string& texte) { envoiLignes({texte}); }
 
 // The stdout lock is held across the log entries too, so the log lists sent
