@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The engine's name and version, as it announces itself.
+constexpr const char* NOM_VERSION = "Orvanelle 0.4.2.0.2";
+
 // ---------------------------------------------------------------- codes
 
 // Value of a board cell outside the 8 x 8 playing squares.

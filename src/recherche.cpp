@@ -9,9 +9,6 @@
 // verrouPartie, so it never moves in a position that is no longer current.
 #include "recherche.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -19,6 +16,7 @@
 
 #include "liste.hpp"
 #include "partie.hpp"
+#include "plateforme.hpp"
 #include "regles.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
@@ -57,8 +55,7 @@ constexpr std::uint64_t PERIODE_HORLOGE = 4096;  // nodes between clock readings
 // True when a line waits on standard input (which is unbuffered).
 bool entreeEnAttente()
 {
-    pollfd f{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&f, 1, 0) > 0;
+    return entreeDisponible();
 }
 
 // True when the search must give up the iteration it is in.
