@@ -23,8 +23,8 @@ constexpr const char* USAGE =
     "  --help     print this text and exit\n"
     "  --version  print the name and version and exit\n"
     "\n"
-    "Started by hand, it waits for commands on standard input: try\n"
-    "\"new\", \"go\", \"board\", \"quit\".\n";
+    "Started by hand, it waits for commands on standard input: try \"new\",\n"
+    "\"e2e4\" (it answers with its move), \"board\" and \"quit\".\n";
 
 // A seed that differs between engines started at the same moment: the fine
 // calendar clock and the process id, mixed (the finaliser of splitmix64) so
