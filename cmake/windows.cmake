@@ -18,6 +18,11 @@ add_custom_command(OUTPUT ${ORVANELLE_MANUEL_TEXTE}
   COMMENT "manual page as text")
 add_custom_target(manuel-texte ALL DEPENDS ${ORVANELLE_MANUEL_TEXTE})
 
+# The platform calls in a program of their own, for the suite under Wine
+# (tests/plateforme.cmake); not installed.
+add_executable(essai_plateforme ${PROJECT_SOURCE_DIR}/tests/essai_plateforme.cpp)
+target_link_libraries(essai_plateforme PRIVATE orvanelle_core)
+
 install(TARGETS orvanelle RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${ORVANELLE_MANUEL_TEXTE} DESTINATION .)
 

@@ -44,15 +44,17 @@ void ecrireSortie(const char* texte, std::size_t n)
     }
 }
 
-// A pipe (what a GUI gives) is peeked at; a console waits on its input
-// events; a file never makes a read wait.
+// A pipe (what a GUI gives) is peeked at; one that cannot be peeked (ended,
+// or a Unix pipe that Wine hands over) counts as input, so that a search on
+// this thread stops for the read rather than run on deaf. A console waits on
+// its input events; a file never makes a read wait.
 bool entreeDisponible()
 {
     HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
     switch (GetFileType(h)) {
         case FILE_TYPE_PIPE: {
             DWORD octets = 0;
-            if (!PeekNamedPipe(h, nullptr, 0, nullptr, &octets, nullptr)) return true;  // closed: a read ends
+            if (!PeekNamedPipe(h, nullptr, 0, nullptr, &octets, nullptr)) return true;
             return octets > 0;
         }
         case FILE_TYPE_CHAR:

@@ -87,6 +87,14 @@ TEST(Arguments, LesAutresSontRefuses)
     }
 }
 
+// True once a session's output holds a result line.
+bool partieFinie(const sessionMoteur& s)
+{
+    for (const char* r : {"1-0 {", "0-1 {", "1/2-1/2 {"})
+        if (!lignesCommencant(s.sortie(), r).empty()) return true;
+    return false;
+}
+
 // Engines started at the same moment (as a tournament or a match runner with
 // several games at once starts them) draw different tie-breaks: each plays
 // both sides for a few moves at depth 2, where most moves score alike, and
@@ -100,14 +108,21 @@ TEST(Graine, DesMoteursLancesEnsembleJouentAutrement)
         for (const char* l : {"new", "sd 2", "nopost", "go"}) m->envoyer(l);
     std::array<std::string, MOTEURS> parties;
     for (int i = 0; i < MOTEURS; ++i) {
+        sessionMoteur& m = *moteurs[i];
         for (int d = 0; d < DEMI_COUPS; ++d) {
-            const std::string coup = moteurs[i]->attendreLigne("move ");
-            ASSERT_FALSE(coup.empty()) << moteurs[i]->sortie();
+            const std::string coup = m.attendreLigne("move ");
+            ASSERT_FALSE(coup.empty()) << m.sortie();
             parties[i] += coup.substr(5) + " ";
-            if (d + 1 < DEMI_COUPS) moteurs[i]->envoyer("go");  // now the other side
+            // then the other side: "force" waits for the search that sent the
+            // move to end (a "go" alone may find it still running), and the
+            // pong for "force"; a mate at random ends the game early
+            m.envoyer("force");
+            ASSERT_TRUE(synchroniserSession(m, d));
+            if (partieFinie(m)) break;
+            m.envoyer("go");
         }
-        moteurs[i]->envoyer("quit");
-        EXPECT_EQ(moteurs[i]->fermer(), 0);
+        m.envoyer("quit");
+        EXPECT_EQ(m.fermer(), 0);
     }
     for (int i = 0; i < MOTEURS; ++i)
         for (int j = i + 1; j < MOTEURS; ++j) EXPECT_NE(parties[i], parties[j]) << i << " and " << j;

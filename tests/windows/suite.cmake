@@ -4,7 +4,8 @@
 # of the Linux suite. The test programs stay Linux programs: the driver of
 # tests/moteur.hpp starts orvanelle.exe through wine, so the groups that
 # drive the binary run unchanged against it, and see the same bytes on stdout
-# and in the log. Left out: the in-process groups (they test the Linux build
+# and in the log; the platform calls run in a program of their own
+# (essai_plateforme.exe). Left out: the in-process groups (they test the Linux build
 # of the core) and the two that need POSIX means around the binary (resource
 # limits that Wine's own threads and files trip over: SansFil, DisquePlein).
 # The perft suite runs through orvanelle-perft.exe, the bench signature
@@ -17,7 +18,8 @@
 # hands it its output pipes, and that engine's output seems to go on until
 # the server ends.
 
-foreach(f ${ORVANELLE_MOTEUR} ${ORVANELLE_WINDOWS}/tools/orvanelle-perft.exe ${ORVANELLE_WINDOWS}/tools/orvanelle-bench.exe)
+foreach(f ${ORVANELLE_MOTEUR} ${ORVANELLE_WINDOWS}/tools/orvanelle-perft.exe ${ORVANELLE_WINDOWS}/tools/orvanelle-bench.exe
+          ${ORVANELLE_WINDOWS}/essai_plateforme.exe)
   if(NOT EXISTS ${f})
     message(FATAL_ERROR "${f} is missing: build the Windows binaries first (cmake --workflow --preset windows)")
   endif()
@@ -61,6 +63,12 @@ orvanelle_tests_windows(test_hostile "*" test_hostile.cpp)
 orvanelle_tests_windows(test_robustesse "Promotion.*:Resultat.*" test_robustesse.cpp)
 orvanelle_tests_windows(test_regles "HorsPlateau.LeMoteurNEnvoieQueDesCoupsLegaux:Moves.*" test_regles.cpp)
 orvanelle_tests_windows(test_evaluation "Evaluation.LeMoteurJoueDansUnePositionSurchargee" test_evaluation.cpp)
+
+# The platform calls of the Windows build (tests/plateforme.cmake).
+add_test(NAME windows.plateforme
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/essai-plateforme.sh ${CMAKE_CURRENT_BINARY_DIR}/plateforme.txt
+                 ${ORVANELLE_LANCEUR} ${ORVANELLE_WINDOWS}/essai_plateforme.exe)
+set_tests_properties(windows.plateforme PROPERTIES LABELS windows TIMEOUT 60 FIXTURES_REQUIRED wine)
 
 # The whole perft file, every depth, and the bench signature at depth 5
 # (the value tests/bench.cmake keeps): the same counts and the same tree as
