@@ -31,10 +31,10 @@ endif()
 
 get_filename_component(ORVANELLE_WINE_DOSSIER ${ORVANELLE_WINE_TROUVE} DIRECTORY)
 find_program(ORVANELLE_WINESERVER NAMES wineserver HINTS ${ORVANELLE_WINE_DOSSIER} /usr/lib/wine)
-# (sh -c 'SCRIPT' sh WINESERVER WINE LOG: the server and the prefix's
-# services write into LOG, shown when they fail)
+# (sh -c 'SCRIPT' sh WINESERVER WINE LOG: the server needs the prefix's
+# folder; it and the prefix's services write into LOG, shown when they fail)
 add_test(NAME windows.demarrer-wine
-         COMMAND sh -c "{ \"$1\" -p && \"$2\" wineboot --init; } </dev/null >\"$3\" 2>&1 || { cat \"$3\"; exit 1; }"
+         COMMAND sh -c "{ mkdir -p \"\${WINEPREFIX:-$HOME/.wine}\" && \"$1\" -p && \"$2\" wineboot --init; } </dev/null >\"$3\" 2>&1 || { cat \"$3\"; exit 1; }"
                  sh ${ORVANELLE_WINESERVER} ${ORVANELLE_LANCEUR} ${CMAKE_CURRENT_BINARY_DIR}/demarrer-wine.log)
 add_test(NAME windows.arreter-wine COMMAND sh -c "'${ORVANELLE_WINESERVER}' -k; exit 0")
 set_tests_properties(windows.demarrer-wine PROPERTIES FIXTURES_SETUP wine LABELS windows TIMEOUT 300)
