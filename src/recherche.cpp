@@ -16,6 +16,7 @@
 
 #include "liste.hpp"
 #include "partie.hpp"
+#include "plateforme.hpp"
 #include "regles.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
