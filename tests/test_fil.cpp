@@ -423,8 +423,10 @@ TEST(Limites, StUnAvecSdNeufCoupeLIteration)
 // clock: one move a period).
 TEST(Limites, LevelApresStNeCoupePlus)
 {
-#if defined(ORVANELLE_SANITISE) || !defined(NDEBUG)
-    constexpr int PROFONDEUR = 5;  // slower builds take more than a second at 5 already
+#if defined(ORVANELLE_SANITISE)
+    constexpr int PROFONDEUR = 4;  // slower builds take more than a second sooner
+#elif !defined(NDEBUG)
+    constexpr int PROFONDEUR = 5;
 #else
     constexpr int PROFONDEUR = 6;
 #endif

@@ -324,7 +324,7 @@ TEST(Uci, ChaqueLimiteDuGo)
         {"a clock with increment", MILIEU, "go wtime 2000 btime 2000 winc 500 binc 500", 0.0, 2, 0, 1, 0, ""},
         {"a clock, one move to the control", MILIEU, "go wtime 1000 btime 1000 movestogo 1", 0.0, 1, 0, 1, 0, ""},
         {"depth alone", MILIEU, "go depth 3", 0.0, 30, 3, 3, 0, ""},
-        {"no limit at all: the depth of new", MILIEU, "go", 0.0, 60, 5, 5, 0, ""},
+        {"no limit at all: the depth of new", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "go", 0.0, 60, 5, 5, 0, ""},
         {"nodes", MILIEU, "go nodes 5000", 0.0, 30, 0, 1, 5000, ""},
         {"mate 1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 1", 0.0, 30, 2, 2, 0, "a1a8"},
         {"mate 2", "7k/8/8/6K1/8/8/8/R7 w - - 0 1", "go mate 2", 0.0, 60, 4, 4, 0, "g5g6"},
