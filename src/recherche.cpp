@@ -182,38 +182,14 @@ inline std::int16_t scoreStatique(int somme)
 }
 
 // Returns the material of the position c leads to from p, whose material is
-// somme, without making the move: what it takes, what a promotion makes of
-// the pawn, and the cells castling sets.
+// somme, without making the move: each cell the move writes (as making it
+// writes them) trades the value it held for the one it takes.
 inline int materielApres(const position& p, int somme, coup c)
 {
-    const auto& b = p.echiquier;
-    somme -= valeurCase(b[c.xArr][c.yArr]);
-    switch (c.nature) {
-        case PRISE_EN_PASSANT:
-            if (p.enPassant != 0) somme -= valeurCase(b[p.enPassant][(p.trait + 9) / 2]);
-            break;
-        case CAVALIER:
-        case FOU:
-        case TOUR:
-        case DAME:
-            somme += valeurCase(c.nature * p.trait) - valeurCase(b[c.xDep][c.yDep]);
-            break;
-        case PETIT_ROQUE_BLANC:
-        case GRAND_ROQUE_BLANC:
-        case PETIT_ROQUE_NOIR:
-        case GRAND_ROQUE_NOIR: {
-            // the king's own cells are counted above; the corner empties and
-            // the square beside the king's target takes the rook
-            const bool blanc = c.nature <= GRAND_ROQUE_BLANC;
-            const bool petit = c.nature == PETIT_ROQUE_BLANC || c.nature == PETIT_ROQUE_NOIR;
-            const int y = blanc ? 1 : 8, coin = petit ? 8 : 1, arrivee = petit ? 6 : 4;
-            somme -= valeurCase(b[coin][y]) + valeurCase(b[arrivee][y]);
-            somme += valeurCase(blanc ? TOUR : -TOUR);
-            break;
-        }
-        default:
-            break;
-    }
+    assert(c.xDep != c.xArr || c.yDep != c.yArr);  // distinct cells, as ecrituresCoup's before needs
+    ecrituresCoup(p, c, [&](int, int, std::int16_t avant, std::int16_t apres) {
+        somme += valeurCase(apres) - valeurCase(avant);
+    });
     return somme;
 }
 

@@ -572,39 +572,39 @@ inline void genererRoi(generation& g, int s)
             const int c = s + pasRayon(d);
             if (accessible<C>(g, c)) offrirPasDuRoi<C, M>(g, s, c);
         }
-    const int base = (-7 * t + 9) / 2;
-    if (s != indice(5, base)) return;
+    const roqueDef* roques = t == BLANC ? &ROQUES[0] : &ROQUES[2];  // king-side, then queen-side
+    const int base = roques[0].rangee;
+    if (s != indice(roques[0].roiDepart, base)) return;
     const int roque = g.p->roque;
-    const int bitPetit = t == BLANC ? ROQUE_PETIT_BLANC : ROQUE_PETIT_NOIR;
-    const int bitGrand = t == BLANC ? ROQUE_GRAND_BLANC : ROQUE_GRAND_NOIR;
-    if (!(roque & (bitPetit | bitGrand))) return;
+    if (!(roque & (roques[0].droit | roques[1].droit))) return;
     auto attaqueeSur = [&](int colonne) {
         if constexpr (M == LITTERAL) {
             return attaquee(b, colonne, base, -t) != 0;
         } else {
-            const bool oui = colonne == 5 ? g.echec : menace<C>(g, indice(colonne, base));
+            const bool oui = colonne == roques[0].roiDepart ? g.echec : menace<C>(g, indice(colonne, base));
             assert(oui == (attaquee(b, colonne, base, -t) != 0));
             return oui;
         }
     };
-    auto offrirRoque = [&](int colonne, int nature) {
-        const int arr = indice(colonne, base);
+    const std::int16_t tour = static_cast<std::int16_t>(TOUR * t);
+    for (int i = 0; i < 2; ++i) {
+        const roqueDef& r = roques[i];
+        if (!(roque & r.droit) || b[indice(r.tourDepart, base)] != tour) continue;
+        const int pas = r.tourDepart > r.roiDepart ? 1 : -1;
+        bool possible = true;
+        for (int x = r.roiDepart + pas; possible && x != r.tourDepart; x += pas) possible = b[indice(x, base)] == VIDE;
+        for (int x = r.roiDepart; possible && x != r.roiArrivee; x += pas) possible = !attaqueeSur(x);
+        if (!possible) continue;
+        const int arr = indice(r.roiArrivee, base);
         bool garde;
         if constexpr (M == LITTERAL) {
-            garde = legalLitteral(g, s, arr, nature);
+            garde = legalLitteral(g, s, arr, r.nature);
         } else {
             garde = !menace<C>(g, arr);
-            assert(garde == legalLitteral(g, s, arr, nature));
+            assert(garde == legalLitteral(g, s, arr, r.nature));
         }
-        if (garde) pousser(g, s, arr, nature);
-    };
-    const std::int16_t tour = static_cast<std::int16_t>(TOUR * t);
-    if ((roque & bitPetit) && b[indice(8, base)] == tour && b[indice(6, base)] == VIDE &&
-        b[indice(7, base)] == VIDE && !attaqueeSur(5) && !attaqueeSur(6))
-        offrirRoque(7, t == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR);
-    if ((roque & bitGrand) && b[indice(1, base)] == tour && b[indice(2, base)] == VIDE &&
-        b[indice(3, base)] == VIDE && b[indice(4, base)] == VIDE && !attaqueeSur(5) && !attaqueeSur(4))
-        offrirRoque(3, t == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR);
+        if (garde) pousser(g, s, arr, r.nature);
+    }
 }
 
 // Generates the moves of the piece of code piece (as the side to move sees
