@@ -134,9 +134,9 @@ namespace {
 // builds in place and the generation fills.
 std::uint64_t feuillesSous(position p, int profondeur)
 {
+    if (profondeur == 1) return static_cast<std::uint64_t>(compterCoups(&p));
     listeCoups coups;
     chercherCoups(&p, 0, coups);
-    if (profondeur == 1) return static_cast<std::uint64_t>(coups.nb);
     std::uint64_t total = 0;
     for (const coup c : coups) total += feuillesSous(entrerCoup(p, c), profondeur - 1);
     return total;
@@ -203,20 +203,24 @@ std::int16_t evalStat(const position& p) { return scoreStatique(materiel(p)); }
 
 namespace {
 
-// Copies a line: its end position, its length and the moves it holds.
-inline void copierVariante(variante& vers, const variante& depuis)
-{
-    vers.pos = depuis.pos;
-    vers.longueur = depuis.longueur;
-    for (int i = 0; i < depuis.longueur; ++i) vers.ligne[i] = depuis.ligne[i];
-}
-
 // Counts a node of the search; true when the search must give up.
 inline bool compterNoeud()
 {
     ++etat.noeuds;
     return doitArreter();
 }
+
+// A line as the search builds it: its score and tie-break (those of the
+// position at its end), and its moves, the one played at ply n in coups[n],
+// from the ply of the node that holds it up to fin, exclusive. A node's line
+// is its move followed by its best child's line, at the plies below, so a
+// line is never shifted and no position travels with it.
+struct ligneRecherche {
+    std::int16_t valeur;
+    std::int16_t alea;
+    int fin;
+    coup coups[LONGUEUR_LIGNE];
+};
 
 // The leaf rule: a position at the leaf ply scores its material alone, as a
 // static score, and draws one tie-break number; nothing is generated there,
@@ -234,19 +238,15 @@ inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), ti
 // the one that is not the best so far, so a child's line is copied once,
 // when the node returns it.
 void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
-                   variante& sortie)
+                   ligneRecherche& sortie)
 {
     assert(somme == materiel(p));
-    sortie.longueur = 0;
-    if (compterNoeud()) {
-        sortie.pos = p;
-        return;
-    }
+    sortie.fin = niveau;
+    if (compterNoeud()) return;
     if (niveau == profondeur) {
         const feuille f = noterFeuille(somme);
-        sortie.pos = p;
-        sortie.pos.valeur = f.valeur;
-        sortie.pos.alea = f.alea;
+        sortie.valeur = f.valeur;
+        sortie.alea = f.alea;
         return;
     }
 
@@ -254,14 +254,13 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     chercherCoups(&p, 0, coups);
     const char fin = resultat(p);
     if (fin >= 'A' && fin <= 'Z') {
-        sortie.pos = p;
-        sortie.pos.alea = tirerAlea();
+        sortie.alea = tirerAlea();
         if (fin == 'B')
-            sortie.pos.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
+            sortie.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
         else if (fin == 'N')
-            sortie.pos.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
+            sortie.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
         else
-            sortie.pos.valeur = 0;
+            sortie.valeur = 0;
         return;
     }
 
@@ -269,7 +268,7 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     std::int16_t meilleurNoir = SCORE_MAT;
     std::int16_t meilleurAlea = -32768;
     coup meilleurCoup = coups.coups[0];
-    variante enfants[2];
+    ligneRecherche enfants[2];
     int meilleur = -1;  // which of enfants holds the best line so far
     const bool blanc = p.trait != NOIR;
 
@@ -290,22 +289,19 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
         return false;
     };
 
-    // Gives the node's best line: the best child's, its score and tie-break,
-    // with the best move in front.
+    // Gives the node's score and tie-break, and puts its best move in front
+    // of the line already in sortie.
     auto rendre = [&] {
-        sortie.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
-        sortie.pos.alea = meilleurAlea;
-        ajouterCoup(&sortie, meilleurCoup);
+        sortie.valeur = blanc ? meilleurBlanc : meilleurNoir;
+        sortie.alea = meilleurAlea;
+        sortie.coups[niveau] = meilleurCoup;
     };
 
     if (niveau + 1 == profondeur) {
         // The children are leaves: each is scored from this node's material
-        // and the move; only the best is made, once, for the line's end.
+        // and the move, without making it.
         for (const coup c : coups) {
-            if (compterNoeud()) {
-                sortie.pos = p;
-                return;
-            }
+            if (compterNoeud()) return;
             const feuille f = noterFeuille(materielApres(p, somme, c));
             assert(f.valeur == evalStat(entrerCoup(p, c)));
             if (niveau == 0 && reflexionParCoup())
@@ -313,14 +309,13 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
             if (retenir(f.valeur, f.alea, c, 0)) break;
         }
         assert(meilleur == 0);
-        sortie.pos = entrerCoup(p, meilleurCoup);
-        sortie.longueur = 0;
+        sortie.fin = profondeur;
         rendre();
         return;
     }
     for (const coup c : coups) {
         const int libre = meilleur == 0 ? 1 : 0;
-        variante& v = enfants[libre];
+        ligneRecherche& v = enfants[libre];
         const int apres = materielApres(p, somme, c);
         if (blanc)
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1,
@@ -328,22 +323,18 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
         else
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, alpha,
                           beta < meilleurNoir ? beta : meilleurNoir, v);
-        if (etat.interrompue) {
-            sortie.pos = p;
-            return;
-        }
+        if (etat.interrompue) return;
         if (niveau == 0 && reflexionParCoup())
-            ecrireReflexion(profondeur, v.pos.valeur, c, meilleurBlanc, meilleurNoir);
-        if (retenir(v.pos.valeur, v.pos.alea, c, libre)) break;
+            ecrireReflexion(profondeur, v.valeur, c, meilleurBlanc, meilleurNoir);
+        if (retenir(v.valeur, v.alea, c, libre)) break;
     }
     // Scores below the root stay strictly inside the window, so the first
     // move always becomes the best.
     assert(meilleur >= 0);
-    if (meilleur < 0) {
-        sortie.pos = p;
-        return;
-    }
-    copierVariante(sortie, enfants[meilleur]);
+    if (meilleur < 0) return;
+    const ligneRecherche& l = enfants[meilleur];
+    for (int i = niveau + 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
+    sortie.fin = l.fin;
     rendre();
 }
 
@@ -353,13 +344,26 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
 // better score, or on an equal score with a strictly greater tie-break; a node
 // cuts off once its best passes the bound strictly and returns that best.
 // Leaves and finished games draw one tie-break number each; a finished game
-// returns an empty line.
+// returns an empty line. The line's end position is made once, here, by
+// playing its moves from p.
 variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,
                    std::int16_t beta)
 {
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
+    assert(niveau >= 0 && niveau <= profondeur);
+    ligneRecherche l;
+    chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, l);
     variante v;
-    chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, v);
+    v.pos = p;
+    v.longueur = static_cast<std::int16_t>(l.fin - niveau);
+    for (int i = 0; i < v.longueur; ++i) {
+        v.ligne[i] = l.coups[niveau + i];
+        v.pos = entrerCoup(v.pos, v.ligne[i]);
+    }
+    v.pos.possibles = nullptr;
+    v.pos.nbPossibles = 0;
+    v.pos.valeur = l.valeur;
+    v.pos.alea = l.alea;
     return v;
 }
 

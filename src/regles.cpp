@@ -198,6 +198,8 @@ struct masques {
     masque droits;     // the other side's rooks and queens
     masque cavaliers;  // the other side's knights
     masque rois;       // the other side's king(s)
+    masque vides;      // the empty squares
+    masque pions;      // the side's pawns
 };
 
 // Returns the masks of the board b seen by side t (1 or -1).
@@ -216,6 +218,7 @@ inline masques lireMasques(const std::int16_t* b, int t)
     const __m128i dame = _mm_set1_epi8(static_cast<char>(DAME * e));
     const __m128i cavalier = _mm_set1_epi8(static_cast<char>(CAVALIER * e));
     const __m128i roi = _mm_set1_epi8(static_cast<char>(ROI * e));
+    const __m128i pion = _mm_set1_epi8(static_cast<char>(PION * t));
     for (int i = 0; i < 4; ++i) {
         const int x = 2 * i + 1;
         const __m128i v = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + indice(x, 1))),
@@ -232,6 +235,8 @@ inline masques lireMasques(const std::int16_t* b, int t)
         m.droits |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, tour), dames));
         m.cavaliers |= bits(_mm_cmpeq_epi8(v, cavalier));
         m.rois |= bits(_mm_cmpeq_epi8(v, roi));
+        m.vides |= bits(_mm_cmpeq_epi8(v, zero));
+        m.pions |= bits(_mm_cmpeq_epi8(v, pion));
     }
 #else
     for (int x = 1; x <= 8; ++x)
@@ -244,6 +249,8 @@ inline masques lireMasques(const std::int16_t* b, int t)
             if (v == TOUR * e || v == DAME * e) m.droits |= bit;
             if (v == CAVALIER * e) m.cavaliers |= bit;
             if (v == ROI * e) m.rois |= bit;
+            if (v == VIDE) m.vides |= bit;
+            if (v == PION * t) m.pions |= bit;
         }
 #endif
     return m;
@@ -387,21 +394,26 @@ inline void analyser(generation& g)
     g.cibles = cibles;
 }
 
-// Sets up a generation that appends to p's list; returns whether the fast
-// road applies (side to move 1 or -1 with exactly one king).
+// Sets up a generation on p; returns whether the fast road applies (side
+// to move 1 or -1 with exactly one king).
 inline bool preparer(generation& g, position* p, bool rapidePermis)
 {
     g.p = p;
     g.b = cellules(*p);
     g.t = p->trait;
-    g.fin = p->possibles + p->nbPossibles;
-    g.limite = p->possibles + CAPACITE_COUPS;
     if (!rapidePermis || (g.t != BLANC && g.t != NOIR)) return false;
     g.m = lireMasques(g.b, g.t);
     // exactly one king (std::has_single_bit would call a library popcount)
     if (g.m.roiSien == 0 || (g.m.roiSien & (g.m.roiSien - 1)) != 0) return false;
     analyser(g);
     return true;
+}
+
+// Points a generation at the end of p's list.
+inline void ouvrirListe(generation& g, position* p)
+{
+    g.fin = p->possibles + p->nbPossibles;
+    g.limite = p->possibles + CAPACITE_COUPS;
 }
 
 // Records in p the moves a generation appended.
@@ -488,16 +500,32 @@ inline void offrirPromotions(generation& g, int dep, int arr, masque autorise)
     for (int nature = CAVALIER; nature <= DAME; ++nature) offrir<M>(g, dep, arr, nature, autorise);
 }
 
+// The en-passant capture of the pawn on cell s, standing where its side
+// takes en passant: only onto an empty square behind an enemy pawn beside it
+// on the en-passant file that can just have made its double step (its start
+// square empty).
+template <int C, mode M>
+inline void genererEnPassant(generation& g, int s)
+{
+    const std::int16_t* b = g.b;
+    const int t = trait<C>(g);
+    const int x = s / 10, y = s % 10;
+    const int ep = g.p->enPassant;
+    if (ep == 0 || (ep != x - 1 && ep != x + 1)) return;
+    const int pris = indice(ep, y);
+    if (b[pris] == -t * PION && b[pris + t] == VIDE && b[pris + 2 * t] == VIDE)
+        offrirEnPassant<C, M>(g, s, pris + t, pris);
+}
+
 // The pawn's moves: single step, capture towards a, capture towards h, double
 // step, en passant; on the rank before promotion, the three targets as four
-// promotions each. En passant only onto an empty square behind an enemy
-// pawn that can just have made its double step (its start square empty).
+// promotions each.
 template <int C, mode M>
 inline void genererPion(generation& g, int s, masque autorise)
 {
     const std::int16_t* b = g.b;
     const int t = trait<C>(g);
-    const int x = s / 10, y = s % 10;
+    const int y = s % 10;
     const int avance = ((2 * y - 9) * t + 5) / 2;
     const int devant = s + t;
     if (avance != 5) {
@@ -506,12 +534,7 @@ inline void genererPion(generation& g, int s, masque autorise)
         if (prenable<C>(g, devant + 10)) offrir<M>(g, s, devant + 10, ORDINAIRE, autorise);
         if (avance == 0 && b[devant] == VIDE && b[devant + t] == VIDE)
             offrir<M>(g, s, devant + t, DOUBLE_PAS, autorise);
-        const int ep = g.p->enPassant;
-        if (avance == 3 && ep != 0 && (ep == x - 1 || ep == x + 1)) {
-            const int pris = indice(ep, y);
-            if (b[pris] == -t * PION && b[pris + t] == VIDE && b[pris + 2 * t] == VIDE)
-                offrirEnPassant<C, M>(g, s, pris + t, pris);
-        }
+        if (avance == 3) genererEnPassant<C, M>(g, s);
     } else {
         if (b[devant] == VIDE) offrirPromotions<M>(g, s, devant, autorise);
         if (prenable<C>(g, devant - 10)) offrirPromotions<M>(g, s, devant - 10, autorise);
@@ -661,6 +684,100 @@ inline void genererRapide(generation& g)
     }
 }
 
+// ---------------------------------------------------------------- counting
+
+// Returns the squares a slider on mask bit bs reaches in direction d, the
+// first occupied one included: the ray up to the nearest piece in it, which
+// is its lowest bit in the directions 0..3 (towards rank 8, h8, file h, h1:
+// the bits increase) and its highest in the others.
+inline masque rayonOuvert(int bs, int d, masque occupe)
+{
+    const masque rayon = T.rayon[bs][d];
+    const masque pieces = rayon & occupe;
+    if (pieces == 0) return rayon;
+    const int premier = d < 4 ? std::countr_zero(pieces) : 63 - std::countl_zero(pieces);
+    return rayon ^ T.rayon[premier][d];
+}
+
+// Returns the targets of a slider on bs along directions premiere,
+// premiere + pas .. 7.
+inline masque portee(int bs, int premiere, int pas, masque occupe)
+{
+    masque m = 0;
+    for (int d = premiere; d < 8; d += pas) m |= rayonOuvert(bs, d, occupe);
+    return m;
+}
+
+// The squares of one rank, as mask bits.
+constexpr masque rangee(int y) { return masque{0x0101010101010101} << (y - 1); }
+
+// Returns the number of moves the fast road lists, side to move C, writing
+// none but those of the king, of en passant and of pinned pawns, each into
+// a scratch block and counted there. Every other piece's moves are counted
+// from masks: a knight's jumps and a slider's open rays that land on no own
+// piece and within its allowed targets; the free pawns all together, each
+// kind of step as the shift of their mask (four moves to a promotion).
+template <int C>
+inline int compterRapide(generation& g)
+{
+    coup brouillon[16];
+    int n = 0;
+    // Runs one of the writing generators into the scratch block and counts
+    // what it wrote.
+    auto compterEcrits = [&](auto genere) {
+        g.fin = brouillon;
+        g.limite = brouillon + 16;
+        genere();
+        n += static_cast<int>(g.fin - brouillon);
+    };
+    const masque siens = g.m.siens, vides = g.m.vides, ennemis = ~(siens | vides), occupe = ~vides;
+    const masque pionsLibres = g.m.pions & ~g.clouees;
+    for (masque m = siens & ~pionsLibres; m != 0; m &= m - 1) {
+        const int bit = std::countr_zero(m);
+        const int s = T.cellule[bit];
+        const int piece = g.b[s] * C;
+        if (piece == ROI) {
+            compterEcrits([&] { genererRoi<C, LIBRE>(g, s); });
+            continue;
+        }
+        const masque autorise = autorises(g, s, bit) & ~siens;
+        if (piece == PION) {
+            compterEcrits([&] { genererPion<C, RESTREINT>(g, s, autorise); });
+        } else if (piece == CAVALIER) {
+            n += std::popcount(T.sauts[bit] & autorise);
+        } else if (piece == FOU) {
+            n += std::popcount(portee(bit, 1, 2, occupe) & autorise);
+        } else if (piece == TOUR) {
+            n += std::popcount(portee(bit, 0, 2, occupe) & autorise);
+        } else if (piece == DAME) {
+            n += std::popcount(portee(bit, 0, 1, occupe) & autorise);
+        }
+    }
+    // Free pawns: one rank ahead is one bit up for White, down for Black; a
+    // file towards a is eight bits down, towards h eight up. A pawn on its
+    // last rank has no move, so none is shifted across a file's end.
+    constexpr int finale = C == BLANC ? 8 : 1, avantDerniere = C == BLANC ? 7 : 2, depart = C == BLANC ? 2 : 7,
+                  priseEnPassant = C == BLANC ? 5 : 4;
+    auto avancer = [](masque m, int rangs) { return C == BLANC ? m << rangs : m >> rangs; };
+    const masque libres = pionsLibres & ~rangee(finale);
+    const masque cibles = g.cibles;
+    auto pas = [&](masque pions) {
+        const masque simple = avancer(pions, 1) & vides;
+        const masque versA = (C == BLANC ? pions >> 7 : pions >> 9) & ennemis;
+        const masque versH = (C == BLANC ? pions << 9 : pions << 7) & ennemis;
+        return std::popcount(simple & cibles) + std::popcount(versA & cibles) + std::popcount(versH & cibles);
+    };
+    const masque promus = libres & rangee(avantDerniere);
+    n += pas(libres & ~promus) + 4 * pas(promus);
+    n += std::popcount(avancer(avancer(libres & rangee(depart), 1) & vides, 1) & vides & cibles);
+    if (g.p->enPassant != 0)
+        for (masque m = libres & rangee(priseEnPassant); m != 0; m &= m - 1) {
+            const int s = T.cellule[std::countr_zero(m)];
+            compterEcrits([&] { genererEnPassant<C, LIBRE>(g, s); });
+        }
+    return n;
+}
+
 // Appends to p's list the moves of the piece on (x, y), on p's road, by
 // genere(g, mode, autorise) where mode is a std::integral_constant<mode, M>.
 template <class F>
@@ -668,6 +785,7 @@ void genererUnePiece(position* p, int x, int y, F genere)
 {
     generation g;
     const bool rapide = preparer(g, p, true);
+    ouvrirListe(g, p);
     const int s = indice(x, y);
     if (!rapide) {
         genere(g, std::integral_constant<mode, LITTERAL>{}, TOUT);
@@ -688,6 +806,7 @@ ORVANELLE_APLATIR void genererListe(position* p, bool rapidePermis)
 {
     generation g;
     const bool rapide = preparer(g, p, rapidePermis);
+    ouvrirListe(g, p);
     if (rapide && g.t == BLANC) {
         genererRapide<BLANC>(g);
     } else if (rapide) {
@@ -754,6 +873,35 @@ void coupsRoi(position* p, int x, int y)
 void genererTout(position* p) { genererListe(p, true); }
 
 void genererLitteral(position* p) { genererListe(p, false); }
+
+// The literal road lists its moves into a block of its own and counts them.
+int compterCoups(position* p)
+{
+    generation g;
+    coup* const possibles = p->possibles;
+    const std::int16_t nbPossibles = p->nbPossibles;
+    p->nbPossibles = 0;
+    int n;
+    if (preparer(g, p, true)) {
+        n = g.t == BLANC ? compterRapide<BLANC>(g) : compterRapide<NOIR>(g);
+    } else {
+        listeCoups bloc;
+        p->possibles = bloc.coups;
+        genererLitteral(p);
+        n = p->nbPossibles;
+    }
+    p->possibles = possibles;
+    p->nbPossibles = nbPossibles;
+#ifndef NDEBUG
+    listeCoups verification;
+    position q = *p;
+    q.possibles = verification.coups;
+    q.nbPossibles = 0;
+    genererTout(&q);
+    assert(n == q.nbPossibles);
+#endif
+    return n;
+}
 
 // A side to move without a king, or no side at all, has no king to be
 // attacked: without moves that is 'P'.

@@ -41,6 +41,10 @@ void genererTout(position* p);
 // verifierCoup (the reference the tests compare genererTout with).
 void genererLitteral(position* p);
 
+// Returns the number of moves genererTout lists for p, without writing them
+// into p's list; p is left as it was.
+int compterCoups(position* p);
+
 // Returns the result letter of a position whose moves have been generated:
 // 'C' fifty-move draw, 'N' White mated, 'B' Black mated, 'P' stalemate, '*'.
 char resultat(const position& p);
