@@ -200,45 +200,55 @@ struct masques {
     masque rois;       // the other side's king(s)
     masque vides;      // the empty squares
     masque pions;      // the side's pawns
+    masque cavaliersSiens;  // the side's knights
+    masque diagonauxSiens;  // its bishops and queens
+    masque droitsSiens;     // its rooks and queens
 };
 
 // Returns the masks of the board b seen by side t (1 or -1).
 inline masques lireMasques(const std::int16_t* b, int t)
 {
     masques m{};
-    const int e = -t;
 #if defined(__SSE2__)
-    // Two files' ranks 1..8 packed to bytes per vector; a code beyond a byte
-    // saturates to one that is no piece.
+    // Two files' ranks 1..8 packed to bytes per vector (a code beyond a byte
+    // saturates); from each, the planes of the squares: empty, negative
+    // (Black), and bits 0, 1, 2 of the code's size, with the sizes above 6
+    // apart, as no piece.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i sept = _mm_set1_epi8(static_cast<char>(7 * t));
-    const __m128i roiSien = _mm_set1_epi8(static_cast<char>(ROI * t));
-    const __m128i fou = _mm_set1_epi8(static_cast<char>(FOU * e));
-    const __m128i tour = _mm_set1_epi8(static_cast<char>(TOUR * e));
-    const __m128i dame = _mm_set1_epi8(static_cast<char>(DAME * e));
-    const __m128i cavalier = _mm_set1_epi8(static_cast<char>(CAVALIER * e));
-    const __m128i roi = _mm_set1_epi8(static_cast<char>(ROI * e));
-    const __m128i pion = _mm_set1_epi8(static_cast<char>(PION * t));
+    const __m128i six = _mm_set1_epi8(6);
+    masque vides = 0, negatifs = 0, bit0 = 0, bit1 = 0, bit2 = 0, petits = 0;
     for (int i = 0; i < 4; ++i) {
         const int x = 2 * i + 1;
         const __m128i v = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + indice(x, 1))),
                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + indice(x + 1, 1))));
-        // own pieces: 1..6 times t, that is strictly between 0 and 7 t
-        const __m128i siens = t > 0 ? _mm_and_si128(_mm_cmpgt_epi8(v, zero), _mm_cmplt_epi8(v, sept))
-                                    : _mm_and_si128(_mm_cmplt_epi8(v, zero), _mm_cmpgt_epi8(v, sept));
-        const __m128i dames = _mm_cmpeq_epi8(v, dame);
+        const __m128i taille = _mm_min_epu8(v, _mm_sub_epi8(zero, v));  // |v| as an unsigned byte
         const int decalage = 16 * i;
         auto bits = [&](__m128i x) { return static_cast<masque>(static_cast<unsigned>(_mm_movemask_epi8(x))) << decalage; };
-        m.siens |= bits(siens);
-        m.roiSien |= bits(_mm_cmpeq_epi8(v, roiSien));
-        m.diagonaux |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, fou), dames));
-        m.droits |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, tour), dames));
-        m.cavaliers |= bits(_mm_cmpeq_epi8(v, cavalier));
-        m.rois |= bits(_mm_cmpeq_epi8(v, roi));
-        m.vides |= bits(_mm_cmpeq_epi8(v, zero));
-        m.pions |= bits(_mm_cmpeq_epi8(v, pion));
+        vides |= bits(_mm_cmpeq_epi8(v, zero));
+        negatifs |= bits(v);
+        bit0 |= bits(_mm_slli_epi16(taille, 7));
+        bit1 |= bits(_mm_slli_epi16(taille, 6));
+        bit2 |= bits(_mm_slli_epi16(taille, 5));
+        petits |= bits(_mm_cmpeq_epi8(_mm_subs_epu8(taille, six), zero));
     }
+    // the kinds, both sides together: codes 1 to 6 in binary
+    const masque pions = petits & bit0 & ~bit1 & ~bit2, cavaliers = petits & ~bit0 & bit1 & ~bit2,
+                 fous = petits & bit0 & bit1 & ~bit2, tours = petits & ~bit0 & ~bit1 & bit2,
+                 dames = petits & bit0 & ~bit1 & bit2, rois = petits & ~bit0 & bit1 & bit2;
+    const masque siens = t > 0 ? ~negatifs & ~vides : negatifs, autres = ~siens & ~vides;
+    m.siens = siens & (pions | cavaliers | fous | tours | dames | rois);
+    m.roiSien = siens & rois;
+    m.diagonaux = autres & (fous | dames);
+    m.droits = autres & (tours | dames);
+    m.cavaliers = autres & cavaliers;
+    m.rois = autres & rois;
+    m.vides = vides;
+    m.pions = siens & pions;
+    m.cavaliersSiens = siens & cavaliers;
+    m.diagonauxSiens = siens & (fous | dames);
+    m.droitsSiens = siens & (tours | dames);
 #else
+    const int e = -t;
     for (int x = 1; x <= 8; ++x)
         for (int y = 1; y <= 8; ++y) {
             const int v = b[indice(x, y)];
@@ -251,6 +261,9 @@ inline masques lireMasques(const std::int16_t* b, int t)
             if (v == ROI * e) m.rois |= bit;
             if (v == VIDE) m.vides |= bit;
             if (v == PION * t) m.pions |= bit;
+            if (v == CAVALIER * t) m.cavaliersSiens |= bit;
+            if (v == FOU * t || v == DAME * t) m.diagonauxSiens |= bit;
+            if (v == TOUR * t || v == DAME * t) m.droitsSiens |= bit;
         }
 #endif
     return m;
@@ -686,6 +699,21 @@ inline void genererRapide(generation& g)
 
 // ---------------------------------------------------------------- counting
 
+// Returns the number of squares of a mask: the processor's instruction when
+// the build may use it, else the sum of bits by halves in place, which the
+// compiler keeps inline (std::popcount would call a library routine).
+inline int compterBits(masque m)
+{
+#if defined(__POPCNT__)
+    return std::popcount(m);
+#else
+    m = m - ((m >> 1) & 0x5555555555555555u);
+    m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+    m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int>((m * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // Returns the squares a slider on mask bit bs reaches in direction d, the
 // first occupied one included: the ray up to the nearest piece in it, which
 // is its lowest bit in the directions 0..3 (towards rank 8, h8, file h, h1:
@@ -714,66 +742,65 @@ constexpr masque rangee(int y) { return masque{0x0101010101010101} << (y - 1); }
 // Returns the number of moves the fast road lists, side to move C, writing
 // none but those of the king, of en passant and of pinned pawns, each into
 // a scratch block and counted there. Every other piece's moves are counted
-// from masks: a knight's jumps and a slider's open rays that land on no own
-// piece and within its allowed targets; the free pawns all together, each
-// kind of step as the shift of their mask (four moves to a promotion).
+// from masks, kind by kind, the order of the list not mattering here: a
+// knight's jumps and a slider's open rays that land on no own piece and
+// within its allowed targets; the free pawns all together, each kind of step
+// as the shift of their mask (four moves to a promotion).
 template <int C>
 inline int compterRapide(generation& g)
 {
     coup brouillon[16];
     int n = 0;
-    // Runs one of the writing generators into the scratch block and counts
-    // what it wrote.
+    // Runs one of the writing generators into the scratch block and returns
+    // how many moves it wrote.
     auto compterEcrits = [&](auto genere) {
         g.fin = brouillon;
         g.limite = brouillon + 16;
         genere();
-        n += static_cast<int>(g.fin - brouillon);
+        return static_cast<int>(g.fin - brouillon);
     };
     const masque siens = g.m.siens, vides = g.m.vides, ennemis = ~(siens | vides), occupe = ~vides;
-    const masque pionsLibres = g.m.pions & ~g.clouees;
-    for (masque m = siens & ~pionsLibres; m != 0; m &= m - 1) {
+    const masque cible = ~siens & g.cibles;  // where a piece that is not pinned may land
+    n += compterEcrits([&] { genererRoi<C, LIBRE>(g, g.roi); });
+    for (masque m = g.m.pions & g.clouees; m != 0; m &= m - 1) {
         const int bit = std::countr_zero(m);
-        const int s = T.cellule[bit];
-        const int piece = g.b[s] * C;
-        if (piece == ROI) {
-            compterEcrits([&] { genererRoi<C, LIBRE>(g, s); });
-            continue;
-        }
-        const masque autorise = autorises(g, s, bit) & ~siens;
-        if (piece == PION) {
-            compterEcrits([&] { genererPion<C, RESTREINT>(g, s, autorise); });
-        } else if (piece == CAVALIER) {
-            n += std::popcount(T.sauts[bit] & autorise);
-        } else if (piece == FOU) {
-            n += std::popcount(portee(bit, 1, 2, occupe) & autorise);
-        } else if (piece == TOUR) {
-            n += std::popcount(portee(bit, 0, 2, occupe) & autorise);
-        } else if (piece == DAME) {
-            n += std::popcount(portee(bit, 0, 1, occupe) & autorise);
-        }
+        n += compterEcrits([&] { genererPion<C, RESTREINT>(g, T.cellule[bit], cible & g.lignes[bit]); });
     }
+    // a pinned knight never keeps to its pin
+    for (masque m = g.m.cavaliersSiens & ~g.clouees; m != 0; m &= m - 1)
+        n += compterBits(T.sauts[std::countr_zero(m)] & cible);
+    // a queen counts once along the diagonals, once along files and ranks
+    auto sliders = [&](masque pieces, int premiere) {
+        for (masque m = pieces; m != 0; m &= m - 1) {
+            const int bit = std::countr_zero(m);
+            masque atteint = portee(bit, premiere, 2, occupe) & cible;
+            if ((g.clouees >> bit) & 1) atteint &= g.lignes[bit];
+            n += compterBits(atteint);
+        }
+    };
+    sliders(g.m.diagonauxSiens, 1);
+    sliders(g.m.droitsSiens, 0);
     // Free pawns: one rank ahead is one bit up for White, down for Black; a
     // file towards a is eight bits down, towards h eight up. A pawn on its
     // last rank has no move, so none is shifted across a file's end.
     constexpr int finale = C == BLANC ? 8 : 1, avantDerniere = C == BLANC ? 7 : 2, depart = C == BLANC ? 2 : 7,
                   priseEnPassant = C == BLANC ? 5 : 4;
     auto avancer = [](masque m, int rangs) { return C == BLANC ? m << rangs : m >> rangs; };
-    const masque libres = pionsLibres & ~rangee(finale);
+    const masque libres = g.m.pions & ~g.clouees & ~rangee(finale);
     const masque cibles = g.cibles;
     auto pas = [&](masque pions) {
         const masque simple = avancer(pions, 1) & vides;
         const masque versA = (C == BLANC ? pions >> 7 : pions >> 9) & ennemis;
         const masque versH = (C == BLANC ? pions << 9 : pions << 7) & ennemis;
-        return std::popcount(simple & cibles) + std::popcount(versA & cibles) + std::popcount(versH & cibles);
+        return compterBits(simple & cibles) + compterBits(versA & cibles) + compterBits(versH & cibles);
     };
     const masque promus = libres & rangee(avantDerniere);
     n += pas(libres & ~promus) + 4 * pas(promus);
-    n += std::popcount(avancer(avancer(libres & rangee(depart), 1) & vides, 1) & vides & cibles);
+    n += compterBits(avancer(avancer(libres & rangee(depart), 1) & vides, 1) & vides & cibles);
     if (g.p->enPassant != 0)
         for (masque m = libres & rangee(priseEnPassant); m != 0; m &= m - 1) {
             const int s = T.cellule[std::countr_zero(m)];
-            compterEcrits([&] { genererEnPassant<C, LIBRE>(g, s); });
+            n += compterEcrits([&] { genererEnPassant<C, LIBRE>(g, s); });
         }
     return n;
 }
