@@ -88,12 +88,14 @@ std::uint32_t etatAlea = 1;
 // bishop, rook, queen, then Black's.
 constexpr std::int16_t VALEURS[10] = {100, 300, 325, 500, 900, -100, -300, -325, -500, -900};
 
-// The value of a square holding code v, at index v + 6 (kings and empty: 0):
-// a White piece of code p takes VALEURS[p - 1], a Black one VALEURS[4 - p].
-constexpr std::array<std::int16_t, 13> VALEUR_CASE = [] {
-    std::array<std::int16_t, 13> t{};
+// The value of a square holding code v, at the index of v's low byte (kings,
+// empty squares and the border: 0): a White piece of code p takes
+// VALEURS[p - 1], a Black one VALEURS[4 - p]. Read without a branch, so
+// that the values a move trades cancel where they can.
+constexpr std::array<std::int16_t, 256> VALEUR_CASE = [] {
+    std::array<std::int16_t, 256> t{};
     for (int v = -DAME; v <= DAME; ++v)
-        if (v != 0) t[static_cast<std::size_t>(v + ROI)] = VALEURS[v > 0 ? v - 1 : 4 - v];
+        if (v != 0) t[static_cast<std::uint8_t>(v)] = VALEURS[v > 0 ? v - 1 : 4 - v];
     return t;
 }();
 
@@ -156,10 +158,14 @@ namespace {
 
 // The material of a square holding code v: the piece's value, positive for
 // White and negative for Black; kings, empty squares and any other code 0.
-inline int valeurCase(int v)
+inline int valeurCase(int v) { return v >= -128 && v <= 127 ? VALEUR_CASE[static_cast<std::uint8_t>(v)] : 0; }
+
+// valeurCase of a well-formed board's code (a piece, empty, the border),
+// without the test of range.
+inline int valeurCellule(int v)
 {
-    const unsigned i = static_cast<unsigned>(v + ROI);
-    return i <= 2u * ROI ? VALEUR_CASE[i] : 0;
+    assert(v == HORS || (v >= -ROI && v <= ROI));
+    return VALEUR_CASE[static_cast<std::uint8_t>(v)];
 }
 
 // Returns the material balance of p, unbounded: the plain sum over files
@@ -188,7 +194,7 @@ inline int materielApres(const position& p, int somme, coup c)
 {
     assert(c.xDep != c.xArr || c.yDep != c.yArr);  // distinct cells, as ecrituresCoup's before needs
     ecrituresCoup(p, c, [&](int, int, std::int16_t avant, std::int16_t apres) {
-        somme += valeurCase(apres) - valeurCase(avant);
+        somme += valeurCellule(apres) - valeurCellule(avant);
     });
     return somme;
 }
