@@ -172,12 +172,14 @@ static_assert(MASQUES_ROQUE.depart[ROI + 6][51] == 10 && MASQUES_ROQUE.depart[-R
 // takes the moving piece and the from-square empties; then en passant
 // empties the taken pawn's cell (when a file is set), a promotion puts the
 // new piece on the to-square, and castling moves the rook.
+// This form is given the codes of the from- and to-squares (piece, prise),
+// which a caller may already hold.
 template <class F>
-inline void ecrituresCoup(const position& avant, coup c, F&& poser)
+inline void ecrituresCoup(const position& avant, coup c, std::int16_t piece, std::int16_t prise, F&& poser)
 {
+    assert(piece == avant.echiquier[c.xDep][c.yDep] && prise == avant.echiquier[c.xArr][c.yArr]);
     const auto& b = avant.echiquier;
-    const std::int16_t piece = b[c.xDep][c.yDep];
-    poser(c.xArr, c.yArr, b[c.xArr][c.yArr], piece);
+    poser(c.xArr, c.yArr, prise, piece);
     poser(c.xDep, c.yDep, piece, VIDE);
     switch (c.nature) {
         case PRISE_EN_PASSANT:
@@ -204,6 +206,12 @@ inline void ecrituresCoup(const position& avant, coup c, F&& poser)
         default:
             break;
     }
+}
+
+template <class F>
+inline void ecrituresCoup(const position& avant, coup c, F&& poser)
+{
+    ecrituresCoup(avant, c, avant.echiquier[c.xDep][c.yDep], avant.echiquier[c.xArr][c.yArr], poser);
 }
 
 // Returns the position after a move; the move is trusted, not checked. Keeps

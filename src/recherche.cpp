@@ -17,7 +17,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "liste.hpp"
+#include "generateur.hpp"
 #include "partie.hpp"
 #include "regles.hpp"
 #include "sortie.hpp"
@@ -189,14 +189,20 @@ inline std::int16_t scoreStatique(int somme)
 
 // Returns the material of the position c leads to from p, whose material is
 // somme, without making the move: each cell the move writes (as making it
-// writes them) trades the value it held for the one it takes.
-inline int materielApres(const position& p, int somme, coup c)
+// writes them) trades the value it held for the one it takes. piece and
+// prise are the codes of c's from- and to-squares.
+inline int materielApres(const position& p, int somme, coup c, std::int16_t piece, std::int16_t prise)
 {
     assert(c.xDep != c.xArr || c.yDep != c.yArr);  // distinct cells, as ecrituresCoup's before needs
-    ecrituresCoup(p, c, [&](int, int, std::int16_t avant, std::int16_t apres) {
+    ecrituresCoup(p, c, piece, prise, [&](int, int, std::int16_t avant, std::int16_t apres) {
         somme += valeurCellule(apres) - valeurCellule(avant);
     });
     return somme;
+}
+
+inline int materielApres(const position& p, int somme, coup c)
+{
+    return materielApres(p, somme, c, p.echiquier[c.xDep][c.yDep], p.echiquier[c.xArr][c.yArr]);
 }
 
 }  // namespace
@@ -237,6 +243,191 @@ struct feuille {
 };
 inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAlea()}; }
 
+// Writes the score of a finished game into sortie, from its result letter,
+// and draws its tie-break: a mate at ply niveau scores SCORE_MAT less
+// niveau for the side that mates, any draw 0.
+void finirPartie(char fin, int niveau, ligneRecherche& sortie)
+{
+    sortie.alea = tirerAlea();
+    if (fin == 'B')
+        sortie.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
+    else if (fin == 'N')
+        sortie.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
+    else
+        sortie.valeur = 0;
+}
+
+// The best move of a node so far, as its moves are searched: the bests for
+// White and for Black (a node changes only its own side's), the tie-break
+// and the move, and which of the node's child lines holds the best line.
+struct choix {
+    bool blanc;  // White to move: the node maximises
+    std::int16_t alpha;
+    std::int16_t beta;
+    std::int16_t blancs = -SCORE_MAT;
+    std::int16_t noirs = SCORE_MAT;
+    std::int16_t alea = -32768;
+    coup c;
+    int indice = -1;
+
+    choix(bool b, std::int16_t a, std::int16_t be, coup premier) : blanc(b), alpha(a), beta(be), c(premier) {}
+
+    // Takes a searched move into account, prendre() noting it when it
+    // becomes the best; true when the node cuts off.
+    template <class F>
+    bool examiner(std::int16_t score, std::int16_t tirage, F prendre)
+    {
+        if (blanc ? score > blancs : score < noirs) {
+            (blanc ? blancs : noirs) = score;
+            alea = tirage;
+            prendre();
+            return blanc ? blancs > beta : noirs < alpha;
+        }
+        if (score == (blanc ? blancs : noirs) && tirage > alea) {
+            alea = tirage;
+            prendre();
+        }
+        return false;
+    }
+
+    // examiner for move m, whose line is the child line libre.
+    bool retenir(std::int16_t score, std::int16_t tirage, coup m, int libre)
+    {
+        return examiner(score, tirage, [&] {
+            c = m;
+            indice = libre;
+        });
+    }
+
+    // Gives the node's score and tie-break, and puts its best move in front
+    // of the line already in sortie, at ply niveau.
+    void rendre(int niveau, ligneRecherche& sortie) const
+    {
+        sortie.valeur = blanc ? blancs : noirs;
+        sortie.alea = alea;
+        sortie.coups[niveau] = c;
+    }
+};
+
+// The nodes above the leaves count the moves that take nothing in runs,
+// unless told otherwise.
+std::atomic<bool> calmesComptes{true};
+
+// The moves of a node above the leaves scored one by one as the generator
+// writes them, piece by piece (see chercherAuDessusDesFeuilles); returns
+// how many were scored, -1 when the search must give up.
+int feuillesEcrites(position& p, int somme, int niveau, choix& meilleur)
+{
+    generateur::parcours coups(&p);
+    int vus = 0;
+    while (coups.suivante())
+        for (const coup* m = coups.debut(); m != coups.fin(); ++m) {
+            const coup c = *m;
+            ++vus;
+            if (compterNoeud()) return -1;
+            const feuille f = noterFeuille(materielApres(p, somme, c));
+            assert(f.valeur == evalStat(entrerCoup(p, c)));
+            if (niveau == 0 && reflexionParCoup())
+                ecrireReflexion(niveau + 1, f.valeur, c, meilleur.blancs, meilleur.noirs);
+            if (meilleur.retenir(f.valeur, f.alea, c, 0)) return vus;
+        }
+    return vus;
+}
+
+// The same by the elements of generateur::profil: a move that takes
+// nothing leaves the node's material, so a run of them is scored without
+// its moves, and only the best, if it is one of them, is written at the
+// end. Below the root only (the root's thinking lines name each move).
+int feuillesComptees(position& p, int somme, choix& meilleur)
+{
+    generateur::profil pieces(&p);
+    if (!pieces.rapide()) return feuillesEcrites(p, somme, 1, meilleur);
+    const std::int16_t calme = scoreStatique(somme);
+    int vus = 0;
+    int caseMeilleure = -1, rangMeilleur = 0;  // the best, when it takes nothing: its piece's cell, its rank there
+    while (pieces.suivante()) {
+        int rang = 0;  // of the next move among its piece's
+        for (const generateur::element* e = pieces.debut(); e != pieces.fin(); ++e) {
+            if (e->nombre == 0) {
+                ++vus;
+                if (compterNoeud()) return -1;
+                const feuille f = noterFeuille(materielApres(p, somme, e->c, pieces.piece(), e->prise));
+                assert(f.valeur == evalStat(entrerCoup(p, e->c)));
+                const bool coupe = meilleur.examiner(f.valeur, f.alea, [&] {
+                    meilleur.c = e->c;
+                    meilleur.indice = 0;
+                    caseMeilleure = -1;
+                });
+                ++rang;
+                if (coupe) return vus;
+                continue;
+            }
+            for (int i = 0; i < e->nombre; ++i, ++rang) {
+                ++vus;
+                if (compterNoeud()) return -1;
+                const bool coupe = meilleur.examiner(calme, tirerAlea(), [&] {
+                    meilleur.indice = 0;
+                    caseMeilleure = pieces.cellule();
+                    rangMeilleur = rang;
+                });
+                if (coupe) {
+                    meilleur.c = pieces.coupNumero(caseMeilleure, rangMeilleur);
+                    return vus;
+                }
+            }
+        }
+    }
+    if (caseMeilleure >= 0) meilleur.c = pieces.coupNumero(caseMeilleure, rangMeilleur);
+    return vus;
+}
+
+// A node whose children are leaves (see chercherNoeud): each move is scored
+// as the generator hands it over, from this node's material and the move,
+// without making it; the moves after a cut-off are never generated. The
+// fifty-move draw needs no move; mate and stalemate are known once the
+// generator has handed none. In builds with assertions, the runs of
+// feuillesComptees are checked against the written road at every node.
+ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha,
+                                                   std::int16_t beta, ligneRecherche& sortie)
+{
+    if (cinquanteCoups(p)) return finirPartie('C', niveau, sortie);
+    choix meilleur(p.trait != NOIR, alpha, beta, coup{});
+    int vus;
+    if (niveau > 0 && calmesComptes.load(std::memory_order_relaxed)) {
+#ifndef NDEBUG
+        const std::uint32_t alea = etatAlea;
+        const std::uint64_t noeuds = etat.noeuds;
+        choix ecrit = meilleur;
+        const int vusEcrits = feuillesEcrites(p, somme, niveau, ecrit);
+        const std::uint32_t aleaEcrit = etatAlea;
+        const std::uint64_t noeudsEcrits = etat.noeuds;
+        etatAlea = alea;
+        etat.noeuds = noeuds;
+#endif
+        vus = feuillesComptees(p, somme, meilleur);
+        assert(vus < 0 || vusEcrits < 0 ||
+               (vus == vusEcrits && etatAlea == aleaEcrit && etat.noeuds == noeudsEcrits &&
+                meilleur.blancs == ecrit.blancs && meilleur.noirs == ecrit.noirs && meilleur.alea == ecrit.alea &&
+                meilleur.c == ecrit.c));
+    } else {
+        vus = feuillesEcrites(p, somme, niveau, meilleur);
+    }
+    if (vus < 0) return;
+    if (vus == 0) {
+        p.nbPossibles = 0;
+        return finirPartie(resultat(p), niveau, sortie);
+    }
+    assert(meilleur.indice == 0);
+    sortie.fin = niveau + 1;
+    meilleur.rendre(niveau, sortie);
+}
+
+}  // namespace
+
+void reglerCalmesComptes(bool actif) { calmesComptes.store(actif, std::memory_order_relaxed); }
+
+namespace {
+
 // One node of the search, its line written into sortie (see alphabeta); somme
 // is p's material, carried down from the root move by move. The node
 // generates into its own position p, passed by value so that the parent's
@@ -256,92 +447,38 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
         return;
     }
 
+    if (niveau + 1 == profondeur) return chercherAuDessusDesFeuilles(p, somme, niveau, alpha, beta, sortie);
+
     listeCoups coups;
     chercherCoups(&p, 0, coups);
     const char fin = resultat(p);
-    if (fin >= 'A' && fin <= 'Z') {
-        sortie.alea = tirerAlea();
-        if (fin == 'B')
-            sortie.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
-        else if (fin == 'N')
-            sortie.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
-        else
-            sortie.valeur = 0;
-        return;
-    }
+    if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
 
-    std::int16_t meilleurBlanc = -SCORE_MAT;
-    std::int16_t meilleurNoir = SCORE_MAT;
-    std::int16_t meilleurAlea = -32768;
-    coup meilleurCoup = coups.coups[0];
-    ligneRecherche enfants[2];
-    int meilleur = -1;  // which of enfants holds the best line so far
-    const bool blanc = p.trait != NOIR;
-
-    // Takes a searched move into account; true when the node cuts off.
-    auto retenir = [&](std::int16_t score, std::int16_t alea, coup c, int libre) {
-        if (blanc ? score > meilleurBlanc : score < meilleurNoir) {
-            (blanc ? meilleurBlanc : meilleurNoir) = score;
-            meilleurAlea = alea;
-            meilleurCoup = c;
-            meilleur = libre;
-            return blanc ? meilleurBlanc > beta : meilleurNoir < alpha;
-        }
-        if (score == (blanc ? meilleurBlanc : meilleurNoir) && alea > meilleurAlea) {
-            meilleurAlea = alea;
-            meilleurCoup = c;
-            meilleur = libre;
-        }
-        return false;
-    };
-
-    // Gives the node's score and tie-break, and puts its best move in front
-    // of the line already in sortie.
-    auto rendre = [&] {
-        sortie.valeur = blanc ? meilleurBlanc : meilleurNoir;
-        sortie.alea = meilleurAlea;
-        sortie.coups[niveau] = meilleurCoup;
-    };
-
-    if (niveau + 1 == profondeur) {
-        // The children are leaves: each is scored from this node's material
-        // and the move, without making it.
-        for (const coup c : coups) {
-            if (compterNoeud()) return;
-            const feuille f = noterFeuille(materielApres(p, somme, c));
-            assert(f.valeur == evalStat(entrerCoup(p, c)));
-            if (niveau == 0 && reflexionParCoup())
-                ecrireReflexion(profondeur, f.valeur, c, meilleurBlanc, meilleurNoir);
-            if (retenir(f.valeur, f.alea, c, 0)) break;
-        }
-        assert(meilleur == 0);
-        sortie.fin = profondeur;
-        rendre();
-        return;
-    }
+    choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
+    ligneRecherche enfants[2];  // meilleur.indice says which holds the best line so far
     for (const coup c : coups) {
-        const int libre = meilleur == 0 ? 1 : 0;
+        const int libre = meilleur.indice == 0 ? 1 : 0;
         ligneRecherche& v = enfants[libre];
         const int apres = materielApres(p, somme, c);
-        if (blanc)
+        if (meilleur.blanc)
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1,
-                          alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
+                          alpha > meilleur.blancs ? alpha : meilleur.blancs, beta, v);
         else
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, alpha,
-                          beta < meilleurNoir ? beta : meilleurNoir, v);
+                          beta < meilleur.noirs ? beta : meilleur.noirs, v);
         if (etat.interrompue) return;
         if (niveau == 0 && reflexionParCoup())
-            ecrireReflexion(profondeur, v.valeur, c, meilleurBlanc, meilleurNoir);
-        if (retenir(v.valeur, v.alea, c, libre)) break;
+            ecrireReflexion(profondeur, v.valeur, c, meilleur.blancs, meilleur.noirs);
+        if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
     }
     // Scores below the root stay strictly inside the window, so the first
     // move always becomes the best.
-    assert(meilleur >= 0);
-    if (meilleur < 0) return;
-    const ligneRecherche& l = enfants[meilleur];
+    assert(meilleur.indice >= 0);
+    if (meilleur.indice < 0) return;
+    const ligneRecherche& l = enfants[meilleur.indice];
     for (int i = niveau + 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
     sortie.fin = l.fin;
-    rendre();
+    meilleur.rendre(niveau, sortie);
 }
 
 }  // namespace
@@ -357,7 +494,7 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
 {
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
     assert(niveau >= 0 && niveau <= profondeur);
-    ligneRecherche l;
+    ligneRecherche l{};  // an interrupted search leaves its score unset
     chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, l);
     variante v;
     v.pos = p;

@@ -22,6 +22,11 @@ std::uint64_t compterFeuilles(const position& p, int profondeur);
 // -SCORE_STATIQUE_MAX..SCORE_STATIQUE_MAX.
 std::int16_t evalStat(const position& p);
 
+// Turns on or off (it is on at start) the road by which the nodes above the
+// leaves score the moves that take nothing in runs, without writing them
+// (below the root); the search gives the same results either way.
+void reglerCalmesComptes(bool actif);
+
 // Searches p to depth profondeur; niveau is the node's ply from the root.
 // White maximises, Black minimises; returns the best line and its score.
 variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,
