@@ -382,6 +382,16 @@ inline bool menace(const generation& g, int s)
     return false;
 }
 
+// Returns the mask bit of the square of pieces (not empty) nearest along
+// direction d from where its ray starts: its lowest bit in the directions
+// 0..3 (towards rank 8, h8, file h, h1: the bits increase), its highest in
+// the others.
+inline int premierSur(masque pieces, int d)
+{
+    assert(pieces != 0);
+    return d < 4 ? std::countr_zero(pieces) : 63 - std::countl_zero(pieces);
+}
+
 // Finds the king, the pieces that give it check and the pieces pinned to it.
 inline void analyser(generation& g)
 {
@@ -400,25 +410,23 @@ inline void analyser(generation& g)
     if (b[roi + 10 - e] == e * PION) echecPar(bitDe(roi + 10 - e));
     if (b[roi - 10 - e] == e * PION) echecPar(bitDe(roi - 10 - e));
     g.clouees = 0;
+    const masque occupe = ~g.m.vides;
     for (int d = 0; d < 8; ++d) {
         const masque sliders = d & 1 ? g.m.diagonaux : g.m.droits;
-        if (!(T.rayon[br][d] & sliders)) continue;
-        const int pas = pasRayon(d);
-        const int tueur = d & 1 ? -FOU : -TOUR;
-        int c = roi + pas;
-        while (b[c] == VIDE) c += pas;
-        const int v = b[c] * t;
-        if (v == -DAME || v == tueur) {
-            echecPar(T.rayon[br][d] ^ T.rayon[T.bit[c]][d]);
+        const masque rayon = T.rayon[br][d];
+        if (!(rayon & sliders)) continue;
+        const int premier = premierSur(rayon & occupe, d);  // there is one: the slider
+        if ((sliders >> premier) & 1) {
+            echecPar(rayon ^ T.rayon[premier][d]);
             continue;
         }
-        if (v < PION || v > ROI) continue;  // an enemy piece that is no such slider, or the border
-        int c2 = c + pas;
-        while (b[c2] == VIDE) c2 += pas;
-        const int v2 = b[c2] * t;
-        if (v2 == -DAME || v2 == tueur) {
-            g.clouees |= bitDe(c);
-            g.lignes[T.bit[c]] = T.rayon[br][d] ^ T.rayon[T.bit[c2]][d];
+        if (!((g.m.siens >> premier) & 1)) continue;  // an enemy piece that is no such slider
+        const masque derriere = T.rayon[premier][d] & occupe;
+        if (derriere == 0) continue;
+        const int second = premierSur(derriere, d);
+        if ((sliders >> second) & 1) {
+            g.clouees |= masque{1} << premier;
+            g.lignes[premier] = rayon ^ T.rayon[second][d];
         }
     }
     g.echec = echecs > 0;
@@ -731,16 +739,13 @@ inline int compterBits(masque m)
 }
 
 // Returns the squares a slider on mask bit bs reaches in direction d, the
-// first occupied one included: the ray up to the nearest piece in it, which
-// is its lowest bit in the directions 0..3 (towards rank 8, h8, file h, h1:
-// the bits increase) and its highest in the others.
+// first occupied one included: the ray up to the nearest piece in it.
 inline masque rayonOuvert(int bs, int d, masque occupe)
 {
     const masque rayon = T.rayon[bs][d];
     const masque pieces = rayon & occupe;
     if (pieces == 0) return rayon;
-    const int premier = d < 4 ? std::countr_zero(pieces) : 63 - std::countl_zero(pieces);
-    return rayon ^ T.rayon[premier][d];
+    return rayon ^ T.rayon[premierSur(pieces, d)][d];
 }
 
 // One element of a piece's moves, as the nodes above the leaves read them:
@@ -898,7 +903,7 @@ private:
                     calmes(T.longueur[bit][d]);
                     continue;
                 }
-                const int premier = d < 4 ? std::countr_zero(pieces) : 63 - std::countl_zero(pieces);
+                const int premier = premierSur(pieces, d);
                 calmes(T.distance[bit][premier] - 1);
                 if ((ennemis >> premier) & 1) prendre(T.cellule[premier]);
             }

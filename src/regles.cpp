@@ -15,6 +15,17 @@ using namespace generateur;
 
 // ---------------------------------------------------------------- counting
 
+// compterBits, or the processor's instruction when P: for the road that
+// only runs on a processor that has it.
+template <bool P>
+inline int compterBitsP(masque m)
+{
+    if constexpr (P)
+        return __builtin_popcountll(m);
+    else
+        return compterBits(m);
+}
+
 // Returns the targets of a slider on bs along directions premiere,
 // premiere + pas .. 7.
 inline masque portee(int bs, int premiere, int pas, masque occupe)
@@ -34,7 +45,7 @@ constexpr masque rangee(int y) { return masque{0x0101010101010101} << (y - 1); }
 // knight's jumps and a slider's open rays that land on no own piece and
 // within its allowed targets; the free pawns all together, each kind of step
 // as the shift of their mask (four moves to a promotion).
-template <int C>
+template <int C, bool P>
 inline int compterRapide(generation& g)
 {
     coup brouillon[16];
@@ -56,14 +67,14 @@ inline int compterRapide(generation& g)
     }
     // a pinned knight never keeps to its pin
     for (masque m = g.m.cavaliersSiens & ~g.clouees; m != 0; m &= m - 1)
-        n += compterBits(T.sauts[std::countr_zero(m)] & cible);
+        n += compterBitsP<P>(T.sauts[std::countr_zero(m)] & cible);
     // a queen counts once along the diagonals, once along files and ranks
     auto sliders = [&](masque pieces, int premiere) {
         for (masque m = pieces; m != 0; m &= m - 1) {
             const int bit = std::countr_zero(m);
             masque atteint = portee(bit, premiere, 2, occupe) & cible;
             if ((g.clouees >> bit) & 1) atteint &= g.lignes[bit];
-            n += compterBits(atteint);
+            n += compterBitsP<P>(atteint);
         }
     };
     sliders(g.m.diagonauxSiens, 1);
@@ -80,11 +91,11 @@ inline int compterRapide(generation& g)
         const masque simple = avancer(pions, 1) & vides;
         const masque versA = (C == BLANC ? pions >> 7 : pions >> 9) & ennemis;
         const masque versH = (C == BLANC ? pions << 9 : pions << 7) & ennemis;
-        return compterBits(simple & cibles) + compterBits(versA & cibles) + compterBits(versH & cibles);
+        return compterBitsP<P>(simple & cibles) + compterBitsP<P>(versA & cibles) + compterBitsP<P>(versH & cibles);
     };
     const masque promus = libres & rangee(avantDerniere);
     n += pas(libres & ~promus) + 4 * pas(promus);
-    n += compterBits(avancer(avancer(libres & rangee(depart), 1) & vides, 1) & vides & cibles);
+    n += compterBitsP<P>(avancer(avancer(libres & rangee(depart), 1) & vides, 1) & vides & cibles);
     if (g.p->enPassant != 0)
         for (masque m = libres & rangee(priseEnPassant); m != 0; m &= m - 1) {
             const int s = T.cellule[std::countr_zero(m)];
@@ -92,6 +103,41 @@ inline int compterRapide(generation& g)
         }
     return n;
 }
+
+// compterRapide on the side to move, with the count of bits it is built for.
+template <bool P>
+inline int compterSelonTrait(generation& g)
+{
+    return g.t == BLANC ? compterRapide<BLANC, P>(g) : compterRapide<NOIR, P>(g);
+}
+
+// Where the build does not assume the bit-count instruction (x86 without
+// -mpopcnt), a copy of the count built for it, taken when the processor
+// turns out to have it: the count of bits is most of the counting's work.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+[[gnu::target("popcnt")]] ORVANELLE_APLATIR int compterAvecInstruction(generation& g)
+{
+    return compterSelonTrait<true>(g);
+}
+
+// (the processor is asked before main, so its features are read first)
+const bool instructionPopcnt = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+
+inline int compterSelonProcesseur(generation& g)
+{
+    return instructionPopcnt ? compterAvecInstruction(g) : compterSelonTrait<false>(g);
+}
+#else
+#if defined(__POPCNT__)
+constexpr bool instructionPopcnt = true;
+#else
+constexpr bool instructionPopcnt = false;  // std::popcount may be a call: the sum in place is kept
+#endif
+inline int compterSelonProcesseur(generation& g) { return compterSelonTrait<instructionPopcnt>(g); }
+#endif
 
 // Appends to p's list the moves of the piece on (x, y), on p's road, by
 // genere(g, mode, autorise) where mode is a std::integral_constant<mode, M>.
@@ -198,7 +244,7 @@ int compterCoups(position* p)
     p->nbPossibles = 0;
     int n;
     if (preparer(g, p, true)) {
-        n = g.t == BLANC ? compterRapide<BLANC>(g) : compterRapide<NOIR>(g);
+        n = compterSelonProcesseur(g);
     } else {
         listeCoups bloc;
         p->possibles = bloc.coups;
