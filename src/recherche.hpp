@@ -15,7 +15,7 @@
 void chercherCoups(position* p, int affiche, listeCoups& liste);
 
 // Returns the number of leaves profondeur plies below p (perft), the last
-// ply counted from the length of the legal move list; 1 at depth 0.
+// ply counted without writing its moves (compterCoups); 1 at depth 0.
 std::uint64_t compterFeuilles(const position& p, int profondeur);
 
 // Returns the material balance from White's side, kept within
