@@ -1,20 +1,23 @@
 // generateur.hpp: the move generators of the rules core, shared by
 // regles.cpp (the lists, the per-piece generators, perft's count) and by the
-// search's nodes above the leaves, which take the moves one by one as they
-// are generated: the board tables and masks, the check and pin analysis,
-// and the generators of each kind of piece, written once for both a
-// generation that writes its list and one that hands each move to a visitor.
+// search's nodes above the leaves, which read the moves piece by piece as
+// they are generated: the board tables and masks, the check and pin
+// analysis, the generators of each kind of piece (written once for every
+// kind of generation: one that writes its list, one that sorts the moves
+// into runs of those that take nothing), and the two piece-by-piece readers
+// (parcours, profil).
 //
 // One road for every list. The generators offer each piece's candidates in
 // the fixed order of the list, and each candidate is kept or dropped:
+//
 // - on the literal road, by verifierCoup: the candidate is made on a copy of
 //   the position and the whole attack test run on the king found afresh.
 //   Positions whose side to move is not 1 or -1, or that side not exactly one
 //   king, take this road, and it is the reference for the other;
 // - on the fast road, every other position, from what is found once per
-//   position by walking from the king the rays on which an enemy slider of
-//   the right kind stands: the pieces giving check and the pieces pinned to
-//   the king. A piece neither pinned nor facing a check keeps every
+//   position on the king's rays where an enemy slider of the right kind
+//   stands (the nearest pieces on each, by scans of the masks): the pieces
+//   giving check and the pieces pinned to the king. A piece neither pinned nor facing a check keeps every
 //   candidate; a pinned piece only those along its pin; in check, only the
 //   capture of the checker and the squares between it and the king. King
 //   steps are tested with the king lifted off the board, en passant with its
