@@ -787,6 +787,7 @@ public:
         restants_ = rapide_ ? g_.m.siens : 0;
         g_.lecteur = this;
         g_.lire = false;
+        if (rapide_) lirePions(g_.t == BLANC);
     }
 
     // False for a position of the literal road, which this does not read.
@@ -865,11 +866,38 @@ private:
     // Adds a move that takes what its to-square holds, or promotes.
     void autre(coup c, std::int16_t prise) { *fin_++ = element{0, prise, c}; }
 
+    // Finds, from masks, the pawns whose moves all take nothing (calmes_,
+    // pasSimples_ and pasDoubles_ holding those with a single and a double
+    // step), as compterRapide counts them: a pawn that is pinned, stands
+    // before promotion or where it may take en passant, or has a capture,
+    // is read through its generator.
+    void lirePions(bool blanc)
+    {
+        auto rangee = [](int y) { return masque{0x0101010101010101} << (y - 1); };
+        const masque vides = g_.m.vides, ennemis = ~(g_.m.siens | vides), cibles = g_.cibles;
+        const int finale = blanc ? 8 : 1, avantDerniere = blanc ? 7 : 2, depart = blanc ? 2 : 7,
+                  priseEnPassant = blanc ? 5 : 4;
+        auto avancer = [&](masque m) { return blanc ? m << 1 : m >> 1; };
+        auto reculer = [&](masque m, int n) { return blanc ? m >> n : m << n; };
+        masque libres = g_.m.pions & ~g_.clouees & ~rangee(finale) & ~rangee(avantDerniere);
+        if (g_.p->enPassant != 0) libres &= ~rangee(priseEnPassant);
+        const masque versA = blanc ? (libres >> 7) & ennemis : (libres >> 9) & ennemis;
+        const masque versH = blanc ? (libres << 9) & ennemis : (libres << 7) & ennemis;
+        const masque prenant = blanc ? ((versA & cibles) << 7) | ((versH & cibles) >> 9)
+                                     : ((versA & cibles) << 9) | ((versH & cibles) >> 7);
+        calmes_ = libres & ~prenant;
+        const masque simples = avancer(calmes_) & vides;
+        pasSimples_ = reculer(simples & cibles, 1);
+        pasDoubles_ = reculer(avancer(simples & avancer(calmes_ & rangee(depart))) & vides & cibles, 2);
+    }
+
     // Reads the moves of the piece on cell s (mask bit bit), side to move C.
     template <int C>
     void lirePiece(int s, int bit)
     {
         const int piece = g_.b[s] * C;
+        if (piece == PION && ((calmes_ >> bit) & 1))
+            return calmes(static_cast<int>((pasSimples_ >> bit) & 1) + static_cast<int>((pasDoubles_ >> bit) & 1));
         if (piece == PION || piece == ROI) {
             g_.lire = true;
             genererCase<C>(g_, s, bit);
@@ -924,6 +952,9 @@ private:
     bool rapide_;
     masque restants_;  // the pieces still to read
     int cellule_ = 0;
+    masque calmes_ = 0;      // pawns whose moves all take nothing
+    masque pasSimples_ = 0;  // those of them with a single step
+    masque pasDoubles_ = 0;  // and with a double step
     element elements_[TAILLE];
     element* fin_ = elements_;
     coup bloc_[TAILLE];
