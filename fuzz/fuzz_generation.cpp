@@ -3,8 +3,9 @@
 // (kings missing, doubled or side by side, pawns on the back ranks, rights and
 // en-passant files that fit the board or not), then as a walk through its
 // legal moves. At every position of the walk the list must hold only moves
-// legal by the full test, equal the literal road's list move for move, and
-// be made of what the per-piece generators give square by square.
+// legal by the full test, equal the literal road's list move for move, be
+// made of what the per-piece generators give square by square, and have the
+// length perft's count gives.
 //
 // Layout: bytes 0..31 hold the 64 squares in board order a1, a2 .. h8, two
 // per byte, low half first (0 empty, 1..6 a White piece, 7..12 a Black one,
@@ -69,6 +70,14 @@ void verifierParPiece(const position& p)
     if (!pareil) echec("the per-piece generators do not give the whole list");
 }
 
+// Checks that perft's count of the moves (nothing written) is the list's
+// length.
+void verifierCompte(const position& p)
+{
+    position q = p;
+    if (compterCoups(&q) != p.nbPossibles) echec("the count of the moves differs from the list");
+}
+
 }  // namespace
 
 // Sends the log (convFEN writes a board into it) to /dev/null.
@@ -88,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         chercherCoups(&p, 0, coups);
         verifierCoups(p);
         verifierParPiece(p);
+        verifierCompte(p);
         verifierResultat(resultat(p));
         const std::size_t i = ENTETE + static_cast<std::size_t>(pas);
         if (pas >= PAS_MAX || i >= taille || p.nbPossibles == 0) break;

@@ -343,10 +343,8 @@ position finirEdition(position p)
 {
     const auto& b = p.echiquier;
     int roque = 0;
-    if (b[5][1] == ROI && b[8][1] == TOUR) roque += ROQUE_PETIT_BLANC;
-    if (b[5][1] == ROI && b[1][1] == TOUR) roque += ROQUE_GRAND_BLANC;
-    if (b[5][8] == -ROI && b[8][8] == -TOUR) roque += ROQUE_PETIT_NOIR;
-    if (b[5][8] == -ROI && b[1][8] == -TOUR) roque += ROQUE_GRAND_NOIR;
+    for (const roqueDef& r : ROQUES)
+        if (b[r.roiDepart][r.rangee] == ROI * r.camp && b[r.tourDepart][r.rangee] == TOUR * r.camp) roque += r.droit;
     p.roque = static_cast<std::int16_t>(roque);
     p.enPassant = 0;
     p.coups = 0.0f;

@@ -115,6 +115,41 @@ position finirEdition(position p);
 
 // ---- move making
 
+// One castling, by move kind: the side, its home rank, the king's and the
+// rook's files before and after, the right it needs and the rights it leaves
+// (the other side's two; any bit beyond the four goes too).
+struct roqueDef {
+    std::int16_t nature;
+    std::int16_t camp;
+    std::int16_t rangee;
+    std::int16_t roiDepart;
+    std::int16_t roiArrivee;
+    std::int16_t tourDepart;
+    std::int16_t tourArrivee;
+    std::int16_t droit;
+    std::int16_t droitsGardes;
+};
+
+// The four castlings, in the order of their move kinds 10..13.
+inline constexpr roqueDef ROQUES[4] = {
+    {PETIT_ROQUE_BLANC, BLANC, 1, 5, 7, 8, 6, ROQUE_PETIT_BLANC, ROQUE_PETIT_NOIR | ROQUE_GRAND_NOIR},
+    {GRAND_ROQUE_BLANC, BLANC, 1, 5, 3, 1, 4, ROQUE_GRAND_BLANC, ROQUE_PETIT_NOIR | ROQUE_GRAND_NOIR},
+    {PETIT_ROQUE_NOIR, NOIR, 8, 5, 7, 8, 6, ROQUE_PETIT_NOIR, ROQUE_PETIT_BLANC | ROQUE_GRAND_BLANC},
+    {GRAND_ROQUE_NOIR, NOIR, 8, 5, 3, 1, 4, ROQUE_GRAND_NOIR, ROQUE_PETIT_BLANC | ROQUE_GRAND_BLANC},
+};
+static_assert([] {
+    for (int i = 0; i < 4; ++i)
+        if (ROQUES[i].nature != PETIT_ROQUE_BLANC + i || ROQUES[i].rangee != (ROQUES[i].camp == BLANC ? 1 : 8))
+            return false;
+    return true;
+}(), "the castling table follows the move kinds");
+
+// True when a move kind is a castling.
+constexpr bool estRoque(int nature) { return nature >= PETIT_ROQUE_BLANC && nature <= GRAND_ROQUE_NOIR; }
+
+// Returns the castling of a move kind 10..13.
+constexpr const roqueDef& roqueDe(int nature) { return ROQUES[nature - PETIT_ROQUE_BLANC]; }
+
 // What making a move keeps of the castling rights: roque AND the entry of
 // the piece that moves (a king loses both its side's rights wherever it
 // stands, a rook its corner's right when it leaves that corner) AND the
@@ -134,18 +169,12 @@ inline constexpr masquesRoque MASQUES_ROQUE = [] {
     for (int i = 0; i < 100; ++i) {
         m.arrivee[i] = garder;
         for (int piece = 0; piece < 13; ++piece) m.depart[piece][i] = garder;
-        m.depart[ROI + 6][i] = tous & ~(ROQUE_PETIT_BLANC | ROQUE_GRAND_BLANC);
-        m.depart[-ROI + 6][i] = tous & ~(ROQUE_PETIT_NOIR | ROQUE_GRAND_NOIR);
     }
-    struct coin {
-        int cellule;
-        std::int16_t tour;
-        std::int16_t droit;
-    };
-    for (const coin c : {coin{81, TOUR, ROQUE_PETIT_BLANC}, coin{11, TOUR, ROQUE_GRAND_BLANC},
-                         coin{88, -TOUR, ROQUE_PETIT_NOIR}, coin{18, -TOUR, ROQUE_GRAND_NOIR}}) {
-        m.depart[c.tour + 6][c.cellule] = tous & ~c.droit;
-        m.arrivee[c.cellule] = tous & ~c.droit;
+    for (const roqueDef& r : ROQUES) {
+        for (int i = 0; i < 100; ++i) m.depart[ROI * r.camp + 6][i] = r.droitsGardes;
+        const int coin = 10 * r.tourDepart + r.rangee;
+        m.depart[TOUR * r.camp + 6][coin] = tous & ~r.droit;
+        m.arrivee[coin] = tous & ~r.droit;
     }
     return m;
 }();
@@ -156,6 +185,54 @@ static_assert(MASQUES_ROQUE.depart[ROI + 6][51] == 10 && MASQUES_ROQUE.depart[-R
               MASQUES_ROQUE.arrivee[81] == 14 && MASQUES_ROQUE.arrivee[18] == 7 && MASQUES_ROQUE.arrivee[55] == -1,
               "the castling rights a move keeps");
 
+// Calls poser(x, y, before, after) for each cell a move writes, in the order
+// making it writes them; before is what the cell holds at that point when
+// the move's cells are distinct (as in every generated move). The to-square
+// takes the moving piece and the from-square empties; then en passant
+// empties the taken pawn's cell (when a file is set), a promotion puts the
+// new piece on the to-square, and castling moves the rook.
+// This form is given the codes of the from- and to-squares (piece, prise),
+// which a caller may already hold.
+template <class F>
+inline void ecrituresCoup(const position& avant, coup c, std::int16_t piece, std::int16_t prise, F&& poser)
+{
+    assert(piece == avant.echiquier[c.xDep][c.yDep] && prise == avant.echiquier[c.xArr][c.yArr]);
+    const auto& b = avant.echiquier;
+    poser(c.xArr, c.yArr, prise, piece);
+    poser(c.xDep, c.yDep, piece, VIDE);
+    switch (c.nature) {
+        case PRISE_EN_PASSANT:
+            if (avant.enPassant != 0) {
+                const int y = (avant.trait + 9) / 2;
+                poser(avant.enPassant, y, b[avant.enPassant][y], VIDE);
+            }
+            break;
+        case CAVALIER:
+        case FOU:
+        case TOUR:
+        case DAME:
+            poser(c.xArr, c.yArr, piece, static_cast<std::int16_t>(c.nature * avant.trait));
+            break;
+        case PETIT_ROQUE_BLANC:
+        case GRAND_ROQUE_BLANC:
+        case PETIT_ROQUE_NOIR:
+        case GRAND_ROQUE_NOIR: {
+            const roqueDef& r = roqueDe(c.nature);
+            poser(r.tourDepart, r.rangee, b[r.tourDepart][r.rangee], VIDE);
+            poser(r.tourArrivee, r.rangee, b[r.tourArrivee][r.rangee], static_cast<std::int16_t>(TOUR * r.camp));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+template <class F>
+inline void ecrituresCoup(const position& avant, coup c, F&& poser)
+{
+    ecrituresCoup(avant, c, avant.echiquier[c.xDep][c.yDep], avant.echiquier[c.xArr][c.yArr], poser);
+}
+
 // Returns the position after a move; the move is trusted, not checked. Keeps
 // the move counter, the castling rights and the en-passant file.
 inline position entrerCoup(const position& avant, coup c)
@@ -163,9 +240,8 @@ inline position entrerCoup(const position& avant, coup c)
     position p = avant;
     assert(c.xDep >= 0 && c.xDep <= 9 && c.yDep >= 0 && c.yDep <= 9);
     assert(c.xArr >= 0 && c.xArr <= 9 && c.yArr >= 0 && c.yArr <= 9);
-    auto& b = p.echiquier;
-    const std::int16_t piece = b[c.xDep][c.yDep];
-    const std::int16_t prise = b[c.xArr][c.yArr];
+    const std::int16_t piece = avant.echiquier[c.xDep][c.yDep];
+    const std::int16_t prise = avant.echiquier[c.xArr][c.yArr];
 
     if (prise != VIDE || piece == PION || piece == -PION)
         p.coups = 0.0f;
@@ -178,53 +254,12 @@ inline position entrerCoup(const position& avant, coup c)
         p.roque &= MASQUES_ROQUE.arrivee[arrivee];
     }
 
-    b[c.xArr][c.yArr] = piece;
-    b[c.xDep][c.yDep] = VIDE;
-
-    constexpr std::int16_t NOIRS = ROQUE_PETIT_NOIR | ROQUE_GRAND_NOIR;
-    constexpr std::int16_t BLANCS = ROQUE_PETIT_BLANC | ROQUE_GRAND_BLANC;
-    switch (c.nature) {
-        case PRISE_EN_PASSANT:
-            if (p.enPassant != 0) b[p.enPassant][(p.trait + 9) / 2] = VIDE;
-            p.enPassant = 0;
-            break;
-        case DOUBLE_PAS:
-            p.enPassant = c.xDep;
-            break;
-        case CAVALIER:
-        case FOU:
-        case TOUR:
-        case DAME:
-            b[c.xArr][c.yArr] = static_cast<std::int16_t>(c.nature * p.trait);
-            p.enPassant = 0;
-            break;
-        case PETIT_ROQUE_BLANC:
-            b[8][1] = VIDE;
-            b[6][1] = TOUR;
-            p.roque &= NOIRS;
-            p.enPassant = 0;
-            break;
-        case GRAND_ROQUE_BLANC:
-            b[1][1] = VIDE;
-            b[4][1] = TOUR;
-            p.roque &= NOIRS;
-            p.enPassant = 0;
-            break;
-        case PETIT_ROQUE_NOIR:
-            b[8][8] = VIDE;
-            b[6][8] = -TOUR;
-            p.roque &= BLANCS;
-            p.enPassant = 0;
-            break;
-        case GRAND_ROQUE_NOIR:
-            b[1][8] = VIDE;
-            b[4][8] = -TOUR;
-            p.roque &= BLANCS;
-            p.enPassant = 0;
-            break;
-        default:
-            p.enPassant = 0;
-            break;
+    ecrituresCoup(avant, c, [&](int x, int y, std::int16_t, std::int16_t apres) { p.echiquier[x][y] = apres; });
+    if (c.nature == DOUBLE_PAS) {
+        p.enPassant = c.xDep;
+    } else {
+        p.enPassant = 0;
+        if (estRoque(c.nature)) p.roque &= roqueDe(c.nature).droitsGardes;
     }
     p.trait = static_cast<std::int16_t>(-p.trait);
     assert(!positionBienFormee(avant) || positionBienFormee(p));

@@ -14,7 +14,7 @@
 #include <cassert>
 #include <condition_variable>
 
-#include "liste.hpp"
+#include "generateur.hpp"
 #include "partie.hpp"
 #include "plateforme.hpp"
 #include "regles.hpp"
@@ -90,17 +90,21 @@ inline bool doitArreter()
     return false;
 }
 
+// True when a root move is one of those the search was restricted to.
+bool racineAutorisee(coup c)
+{
+    for (const coup& m : etat.demande.racine)
+        if (m == c) return true;
+    return false;
+}
+
 // Keeps in a root list only the moves the search was restricted to, in their
 // order.
 void restreindreRacine(position& p, listeCoups& coups)
 {
     int n = 0;
     for (int i = 0; i < coups.nb; ++i)
-        for (const coup& c : etat.demande.racine)
-            if (c == coups.coups[i]) {
-                coups.coups[n++] = coups.coups[i];
-                break;
-            }
+        if (racineAutorisee(coups.coups[i])) coups.coups[n++] = coups.coups[i];
     coups.nb = n;
     p.nbPossibles = static_cast<std::int16_t>(n);
 }
@@ -113,12 +117,14 @@ std::uint32_t etatAlea = 1;
 // bishop, rook, queen, then Black's.
 constexpr std::int16_t VALEURS[10] = {100, 300, 325, 500, 900, -100, -300, -325, -500, -900};
 
-// The value of a square holding code v, at index v + 6 (kings and empty: 0):
-// a White piece of code p takes VALEURS[p - 1], a Black one VALEURS[4 - p].
-constexpr std::array<std::int16_t, 13> VALEUR_CASE = [] {
-    std::array<std::int16_t, 13> t{};
+// The value of a square holding code v, at the index of v's low byte (kings,
+// empty squares and the border: 0): a White piece of code p takes
+// VALEURS[p - 1], a Black one VALEURS[4 - p]. Read without a branch, so
+// that the values a move trades cancel where they can.
+constexpr std::array<std::int16_t, 256> VALEUR_CASE = [] {
+    std::array<std::int16_t, 256> t{};
     for (int v = -DAME; v <= DAME; ++v)
-        if (v != 0) t[static_cast<std::size_t>(v + ROI)] = VALEURS[v > 0 ? v - 1 : 4 - v];
+        if (v != 0) t[static_cast<std::uint8_t>(v)] = VALEURS[v > 0 ? v - 1 : 4 - v];
     return t;
 }();
 
@@ -152,9 +158,9 @@ namespace {
 // builds in place and the generation fills.
 std::uint64_t feuillesSous(position p, int profondeur)
 {
+    if (profondeur == 1) return static_cast<std::uint64_t>(compterCoups(&p));
     listeCoups coups;
     chercherCoups(&p, 0, coups);
-    if (profondeur == 1) return static_cast<std::uint64_t>(coups.nb);
     std::uint64_t total = 0;
     for (const coup c : coups) total += feuillesSous(entrerCoup(p, c), profondeur - 1);
     return total;
@@ -174,10 +180,14 @@ namespace {
 
 // The material of a square holding code v: the piece's value, positive for
 // White and negative for Black; kings, empty squares and any other code 0.
-inline int valeurCase(int v)
+inline int valeurCase(int v) { return v >= -128 && v <= 127 ? VALEUR_CASE[static_cast<std::uint8_t>(v)] : 0; }
+
+// valeurCase of a well-formed board's code (a piece, empty, the border),
+// without the test of range.
+inline int valeurCellule(int v)
 {
-    const unsigned i = static_cast<unsigned>(v + ROI);
-    return i <= 2u * ROI ? VALEUR_CASE[i] : 0;
+    assert(v == HORS || (v >= -ROI && v <= ROI));
+    return VALEUR_CASE[static_cast<std::uint8_t>(v)];
 }
 
 // Returns the material balance of p, unbounded: the plain sum over files
@@ -200,39 +210,21 @@ inline std::int16_t scoreStatique(int somme)
 }
 
 // Returns the material of the position c leads to from p, whose material is
-// somme, without making the move: what it takes, what a promotion makes of
-// the pawn, and the cells castling sets.
+// somme, without making the move: each cell the move writes (as making it
+// writes them) trades the value it held for the one it takes. piece and
+// prise are the codes of c's from- and to-squares.
+inline int materielApres(const position& p, int somme, coup c, std::int16_t piece, std::int16_t prise)
+{
+    assert(c.xDep != c.xArr || c.yDep != c.yArr);  // distinct cells, as ecrituresCoup's before needs
+    ecrituresCoup(p, c, piece, prise, [&](int, int, std::int16_t avant, std::int16_t apres) {
+        somme += valeurCellule(apres) - valeurCellule(avant);
+    });
+    return somme;
+}
+
 inline int materielApres(const position& p, int somme, coup c)
 {
-    const auto& b = p.echiquier;
-    somme -= valeurCase(b[c.xArr][c.yArr]);
-    switch (c.nature) {
-        case PRISE_EN_PASSANT:
-            if (p.enPassant != 0) somme -= valeurCase(b[p.enPassant][(p.trait + 9) / 2]);
-            break;
-        case CAVALIER:
-        case FOU:
-        case TOUR:
-        case DAME:
-            somme += valeurCase(c.nature * p.trait) - valeurCase(b[c.xDep][c.yDep]);
-            break;
-        case PETIT_ROQUE_BLANC:
-        case GRAND_ROQUE_BLANC:
-        case PETIT_ROQUE_NOIR:
-        case GRAND_ROQUE_NOIR: {
-            // the king's own cells are counted above; the corner empties and
-            // the square beside the king's target takes the rook
-            const bool blanc = c.nature <= GRAND_ROQUE_BLANC;
-            const bool petit = c.nature == PETIT_ROQUE_BLANC || c.nature == PETIT_ROQUE_NOIR;
-            const int y = blanc ? 1 : 8, coin = petit ? 8 : 1, arrivee = petit ? 6 : 4;
-            somme -= valeurCase(b[coin][y]) + valeurCase(b[arrivee][y]);
-            somme += valeurCase(blanc ? TOUR : -TOUR);
-            break;
-        }
-        default:
-            break;
-    }
-    return somme;
+    return materielApres(p, somme, c, p.echiquier[c.xDep][c.yDep], p.echiquier[c.xArr][c.yArr]);
 }
 
 }  // namespace
@@ -245,20 +237,24 @@ std::int16_t evalStat(const position& p) { return scoreStatique(materiel(p)); }
 
 namespace {
 
-// Copies a line: its end position, its length and the moves it holds.
-inline void copierVariante(variante& vers, const variante& depuis)
-{
-    vers.pos = depuis.pos;
-    vers.longueur = depuis.longueur;
-    for (int i = 0; i < depuis.longueur; ++i) vers.ligne[i] = depuis.ligne[i];
-}
-
 // Counts a node of the search; true when the search must give up.
 inline bool compterNoeud()
 {
     ++etat.noeuds;
     return doitArreter();
 }
+
+// A line as the search builds it: its score and tie-break (those of the
+// position at its end), and its moves, the one played at ply n in coups[n],
+// from the ply of the node that holds it up to fin, exclusive. A node's line
+// is its move followed by its best child's line, at the plies below, so a
+// line is never shifted and no position travels with it.
+struct ligneRecherche {
+    std::int16_t valeur;
+    std::int16_t alea;
+    int fin;
+    coup coups[LONGUEUR_LIGNE];
+};
 
 // The leaf rule: a position at the leaf ply scores its material alone, as a
 // static score, and draws one tie-break number; nothing is generated there,
@@ -269,6 +265,193 @@ struct feuille {
 };
 inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAlea()}; }
 
+// Writes the score of a finished game into sortie, from its result letter,
+// and draws its tie-break: a mate at ply niveau scores SCORE_MAT less
+// niveau for the side that mates, any draw 0.
+void finirPartie(char fin, int niveau, ligneRecherche& sortie)
+{
+    sortie.alea = tirerAlea();
+    if (fin == 'B')
+        sortie.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
+    else if (fin == 'N')
+        sortie.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
+    else
+        sortie.valeur = 0;
+}
+
+// The best move of a node so far, as its moves are searched: the bests for
+// White and for Black (a node changes only its own side's), the tie-break
+// and the move, and which of the node's child lines holds the best line.
+struct choix {
+    bool blanc;  // White to move: the node maximises
+    std::int16_t alpha;
+    std::int16_t beta;
+    std::int16_t blancs = -SCORE_MAT;
+    std::int16_t noirs = SCORE_MAT;
+    std::int16_t alea = -32768;
+    coup c;
+    int indice = -1;
+
+    choix(bool b, std::int16_t a, std::int16_t be, coup premier) : blanc(b), alpha(a), beta(be), c(premier) {}
+
+    // Takes a searched move into account, prendre() noting it when it
+    // becomes the best; true when the node cuts off.
+    template <class F>
+    bool examiner(std::int16_t score, std::int16_t tirage, F prendre)
+    {
+        if (blanc ? score > blancs : score < noirs) {
+            (blanc ? blancs : noirs) = score;
+            alea = tirage;
+            prendre();
+            return blanc ? blancs > beta : noirs < alpha;
+        }
+        if (score == (blanc ? blancs : noirs) && tirage > alea) {
+            alea = tirage;
+            prendre();
+        }
+        return false;
+    }
+
+    // examiner for move m, whose line is the child line libre.
+    bool retenir(std::int16_t score, std::int16_t tirage, coup m, int libre)
+    {
+        return examiner(score, tirage, [&] {
+            c = m;
+            indice = libre;
+        });
+    }
+
+    // Gives the node's score and tie-break, and puts its best move in front
+    // of the line already in sortie, at ply niveau.
+    void rendre(int niveau, ligneRecherche& sortie) const
+    {
+        sortie.valeur = blanc ? blancs : noirs;
+        sortie.alea = alea;
+        sortie.coups[niveau] = c;
+    }
+};
+
+// The nodes above the leaves count the moves that take nothing in runs,
+// unless told otherwise.
+std::atomic<bool> calmesComptes{true};
+
+// The moves of a node above the leaves scored one by one as the generator
+// writes them, piece by piece (see chercherAuDessusDesFeuilles); returns
+// how many were scored, -1 when the search must give up.
+int feuillesEcrites(position& p, int somme, int niveau, choix& meilleur)
+{
+    generateur::parcours coups(&p);
+    int vus = 0;
+    const bool restreinte = niveau == 0 && !etat.demande.racine.empty();
+    while (coups.suivante())
+        for (const coup* m = coups.debut(); m != coups.fin(); ++m) {
+            const coup c = *m;
+            if (restreinte && !racineAutorisee(c)) continue;
+            ++vus;
+            if (compterNoeud()) return -1;
+            const feuille f = noterFeuille(materielApres(p, somme, c));
+            assert(f.valeur == evalStat(entrerCoup(p, c)));
+            if (niveau == 0 && etat.demande.rapport.coupRacine)
+                etat.demande.rapport.coupRacine(niveau + 1, f.valeur, c, meilleur.blancs, meilleur.noirs);
+            if (meilleur.retenir(f.valeur, f.alea, c, 0)) return vus;
+        }
+    return vus;
+}
+
+// The same by the elements of generateur::profil: a move that takes
+// nothing leaves the node's material, so a run of them is scored without
+// its moves, and only the best, if it is one of them, is written at the
+// end. Below the root only (the root's thinking lines name each move).
+int feuillesComptees(position& p, int somme, choix& meilleur)
+{
+    generateur::profil pieces(&p);
+    if (!pieces.rapide()) return feuillesEcrites(p, somme, 1, meilleur);
+    const std::int16_t calme = scoreStatique(somme);
+    int vus = 0;
+    int caseMeilleure = -1, rangMeilleur = 0;  // the best, when it takes nothing: its piece's cell, its rank there
+    while (pieces.suivante()) {
+        int rang = 0;  // of the next move among its piece's
+        for (const generateur::element* e = pieces.debut(); e != pieces.fin(); ++e) {
+            if (e->nombre == 0) {
+                ++vus;
+                if (compterNoeud()) return -1;
+                const feuille f = noterFeuille(materielApres(p, somme, e->c, pieces.piece(), e->prise));
+                assert(f.valeur == evalStat(entrerCoup(p, e->c)));
+                const bool coupe = meilleur.examiner(f.valeur, f.alea, [&] {
+                    meilleur.c = e->c;
+                    meilleur.indice = 0;
+                    caseMeilleure = -1;
+                });
+                ++rang;
+                if (coupe) return vus;
+                continue;
+            }
+            for (int i = 0; i < e->nombre; ++i, ++rang) {
+                ++vus;
+                if (compterNoeud()) return -1;
+                const bool coupe = meilleur.examiner(calme, tirerAlea(), [&] {
+                    meilleur.indice = 0;
+                    caseMeilleure = pieces.cellule();
+                    rangMeilleur = rang;
+                });
+                if (coupe) {
+                    meilleur.c = pieces.coupNumero(caseMeilleure, rangMeilleur);
+                    return vus;
+                }
+            }
+        }
+    }
+    if (caseMeilleure >= 0) meilleur.c = pieces.coupNumero(caseMeilleure, rangMeilleur);
+    return vus;
+}
+
+// A node whose children are leaves (see chercherNoeud): each move is scored
+// as the generator hands it over, from this node's material and the move,
+// without making it; the moves after a cut-off are never generated. The
+// fifty-move draw needs no move; mate and stalemate are known once the
+// generator has handed none. In builds with assertions, the runs of
+// feuillesComptees are checked against the written road at every node.
+ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha,
+                                                   std::int16_t beta, ligneRecherche& sortie)
+{
+    if (cinquanteCoups(p)) return finirPartie('C', niveau, sortie);
+    choix meilleur(p.trait != NOIR, alpha, beta, coup{});
+    int vus;
+    if (niveau > 0 && calmesComptes.load(std::memory_order_relaxed)) {
+#ifndef NDEBUG
+        const std::uint32_t alea = etatAlea;
+        const std::uint64_t noeuds = etat.noeuds;
+        choix ecrit = meilleur;
+        const int vusEcrits = feuillesEcrites(p, somme, niveau, ecrit);
+        const std::uint32_t aleaEcrit = etatAlea;
+        const std::uint64_t noeudsEcrits = etat.noeuds;
+        etatAlea = alea;
+        etat.noeuds = noeuds;
+#endif
+        vus = feuillesComptees(p, somme, meilleur);
+        assert(vus < 0 || vusEcrits < 0 ||
+               (vus == vusEcrits && etatAlea == aleaEcrit && etat.noeuds == noeudsEcrits &&
+                meilleur.blancs == ecrit.blancs && meilleur.noirs == ecrit.noirs && meilleur.alea == ecrit.alea &&
+                meilleur.c == ecrit.c));
+    } else {
+        vus = feuillesEcrites(p, somme, niveau, meilleur);
+    }
+    if (vus < 0) return;
+    if (vus == 0) {
+        p.nbPossibles = 0;
+        return finirPartie(resultat(p), niveau, sortie);
+    }
+    assert(meilleur.indice == 0);
+    sortie.fin = niveau + 1;
+    meilleur.rendre(niveau, sortie);
+}
+
+}  // namespace
+
+void reglerCalmesComptes(bool actif) { calmesComptes.store(actif, std::memory_order_relaxed); }
+
+namespace {
+
 // One node of the search, its line written into sortie (see alphabeta); somme
 // is p's material, carried down from the root move by move. The node
 // generates into its own position p, passed by value so that the parent's
@@ -276,118 +459,51 @@ inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), ti
 // the one that is not the best so far, so a child's line is copied once,
 // when the node returns it.
 void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
-                   variante& sortie)
+                   ligneRecherche& sortie)
 {
     assert(somme == materiel(p));
-    sortie.longueur = 0;
-    if (compterNoeud()) {
-        sortie.pos = p;
-        return;
-    }
+    sortie.fin = niveau;
+    if (compterNoeud()) return;
     if (niveau == profondeur) {
         const feuille f = noterFeuille(somme);
-        sortie.pos = p;
-        sortie.pos.valeur = f.valeur;
-        sortie.pos.alea = f.alea;
+        sortie.valeur = f.valeur;
+        sortie.alea = f.alea;
         return;
     }
+
+    if (niveau + 1 == profondeur) return chercherAuDessusDesFeuilles(p, somme, niveau, alpha, beta, sortie);
 
     listeCoups coups;
     chercherCoups(&p, 0, coups);
     const char fin = resultat(p);
-    if (niveau == 0 && !etat.demande.racine.empty() && fin == '*') restreindreRacine(p, coups);
-    if (fin >= 'A' && fin <= 'Z') {
-        sortie.pos = p;
-        sortie.pos.alea = tirerAlea();
-        if (fin == 'B')
-            sortie.pos.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
-        else if (fin == 'N')
-            sortie.pos.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
-        else
-            sortie.pos.valeur = 0;
-        return;
-    }
+    if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
+    if (niveau == 0 && !etat.demande.racine.empty()) restreindreRacine(p, coups);
 
-    std::int16_t meilleurBlanc = -SCORE_MAT;
-    std::int16_t meilleurNoir = SCORE_MAT;
-    std::int16_t meilleurAlea = -32768;
-    coup meilleurCoup = coups.coups[0];
-    variante enfants[2];
-    int meilleur = -1;  // which of enfants holds the best line so far
-    const bool blanc = p.trait != NOIR;
-
-    // Takes a searched move into account; true when the node cuts off.
-    auto retenir = [&](std::int16_t score, std::int16_t alea, coup c, int libre) {
-        if (blanc ? score > meilleurBlanc : score < meilleurNoir) {
-            (blanc ? meilleurBlanc : meilleurNoir) = score;
-            meilleurAlea = alea;
-            meilleurCoup = c;
-            meilleur = libre;
-            return blanc ? meilleurBlanc > beta : meilleurNoir < alpha;
-        }
-        if (score == (blanc ? meilleurBlanc : meilleurNoir) && alea > meilleurAlea) {
-            meilleurAlea = alea;
-            meilleurCoup = c;
-            meilleur = libre;
-        }
-        return false;
-    };
-
-    // Gives the node's best line: the best child's, its score and tie-break,
-    // with the best move in front.
-    auto rendre = [&] {
-        sortie.pos.valeur = blanc ? meilleurBlanc : meilleurNoir;
-        sortie.pos.alea = meilleurAlea;
-        ajouterCoup(&sortie, meilleurCoup);
-    };
-
-    if (niveau + 1 == profondeur) {
-        // The children are leaves: each is scored from this node's material
-        // and the move; only the best is made, once, for the line's end.
-        for (const coup c : coups) {
-            if (compterNoeud()) {
-                sortie.pos = p;
-                return;
-            }
-            const feuille f = noterFeuille(materielApres(p, somme, c));
-            assert(f.valeur == evalStat(entrerCoup(p, c)));
-            if (niveau == 0 && etat.demande.rapport.coupRacine)
-                etat.demande.rapport.coupRacine(profondeur, f.valeur, c, meilleurBlanc, meilleurNoir);
-            if (retenir(f.valeur, f.alea, c, 0)) break;
-        }
-        assert(meilleur == 0);
-        sortie.pos = entrerCoup(p, meilleurCoup);
-        sortie.longueur = 0;
-        rendre();
-        return;
-    }
+    choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
+    ligneRecherche enfants[2];  // meilleur.indice says which holds the best line so far
     for (const coup c : coups) {
-        const int libre = meilleur == 0 ? 1 : 0;
-        variante& v = enfants[libre];
+        const int libre = meilleur.indice == 0 ? 1 : 0;
+        ligneRecherche& v = enfants[libre];
         const int apres = materielApres(p, somme, c);
-        if (blanc)
+        if (meilleur.blanc)
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1,
-                          alpha > meilleurBlanc ? alpha : meilleurBlanc, beta, v);
+                          alpha > meilleur.blancs ? alpha : meilleur.blancs, beta, v);
         else
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, alpha,
-                          beta < meilleurNoir ? beta : meilleurNoir, v);
-        if (etat.interrompue) {
-            sortie.pos = p;
-            return;
-        }
+                          beta < meilleur.noirs ? beta : meilleur.noirs, v);
+        if (etat.interrompue) return;
         if (niveau == 0 && etat.demande.rapport.coupRacine)
-            etat.demande.rapport.coupRacine(profondeur, v.pos.valeur, c, meilleurBlanc, meilleurNoir);
-        if (retenir(v.pos.valeur, v.pos.alea, c, libre)) break;
+            etat.demande.rapport.coupRacine(profondeur, v.valeur, c, meilleur.blancs, meilleur.noirs);
+        if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
     }
     // Scores below the root stay strictly inside the window, so the first
     // move always becomes the best.
-    assert(meilleur >= 0);
-    if (meilleur < 0) {
-        sortie.pos = p;
-        return;
-    }
-    copierVariante(sortie, enfants[meilleur]);
-    rendre();
+    assert(meilleur.indice >= 0);
+    if (meilleur.indice < 0) return;
+    const ligneRecherche& l = enfants[meilleur.indice];
+    for (int i = niveau + 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
+    sortie.fin = l.fin;
+    meilleur.rendre(niveau, sortie);
 }
 
 }  // namespace
@@ -396,13 +512,26 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
 // better score, or on an equal score with a strictly greater tie-break; a node
 // cuts off once its best passes the bound strictly and returns that best.
 // Leaves and finished games draw one tie-break number each; a finished game
-// returns an empty line.
+// returns an empty line. The line's end position is made once, here, by
+// playing its moves from p.
 variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t alpha,
                    std::int16_t beta)
 {
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
+    assert(niveau >= 0 && niveau <= profondeur);
+    ligneRecherche l{};  // an interrupted search leaves its score unset
+    chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, l);
     variante v;
-    chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, v);
+    v.pos = p;
+    v.longueur = static_cast<std::int16_t>(l.fin - niveau);
+    for (int i = 0; i < v.longueur; ++i) {
+        v.ligne[i] = l.coups[niveau + i];
+        v.pos = entrerCoup(v.pos, v.ligne[i]);
+    }
+    v.pos.possibles = nullptr;
+    v.pos.nbPossibles = 0;
+    v.pos.valeur = l.valeur;
+    v.pos.alea = l.alea;
     return v;
 }
 

@@ -18,12 +18,17 @@ void chercherCoups(position* p, int affiche, listeCoups& liste);
 bool estLegal(const position& p, coup c);
 
 // Returns the number of leaves profondeur plies below p (perft), the last
-// ply counted from the length of the legal move list; 1 at depth 0.
+// ply counted without writing its moves (compterCoups); 1 at depth 0.
 std::uint64_t compterFeuilles(const position& p, int profondeur);
 
 // Returns the material balance from White's side, kept within
 // -SCORE_STATIQUE_MAX..SCORE_STATIQUE_MAX.
 std::int16_t evalStat(const position& p);
+
+// Turns on or off (it is on at start) the road by which the nodes above the
+// leaves score the moves that take nothing in runs, without writing them
+// (below the root); the search gives the same results either way.
+void reglerCalmesComptes(bool actif);
 
 // Searches p to depth profondeur; niveau is the node's ply from the root.
 // White maximises, Black minimises; returns the best line and its score.

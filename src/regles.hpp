@@ -9,6 +9,15 @@
 
 #include "orvanelle.hpp"
 
+// 1 where the rules core and the search take their SSE2 roads: a processor
+// that has them, in a build that does not turn them off (ORVANELLE_SIMD OFF
+// defines ORVANELLE_SANS_SIMD); 0 leaves the scalar fallbacks.
+#if defined(__SSE2__) && !defined(ORVANELLE_SANS_SIMD)
+#define ORVANELLE_SSE2 1
+#else
+#define ORVANELLE_SSE2 0
+#endif
+
 // A square of the board: file and rank, 1..8 each.
 struct caseEchiquier {
     std::int16_t colonne;
@@ -41,6 +50,14 @@ void genererTout(position* p);
 // The same list by the literal road alone: every candidate decided by
 // verifierCoup (the reference the tests compare genererTout with).
 void genererLitteral(position* p);
+
+// Returns the number of moves genererTout lists for p, without writing them
+// into p's list; p is left as it was.
+int compterCoups(position* p);
+
+// True when the fifty-move rule ends the game at p, whatever its moves (the
+// first rule of resultat).
+inline bool cinquanteCoups(const position& p) { return p.coups >= 50.0f; }
 
 // Returns the result letter of a position whose moves have been generated:
 // 'C' fifty-move draw, 'N' White mated, 'B' Black mated, 'P' stalemate, '*'.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -395,6 +396,66 @@ TEST_F(AlphaBeta, GraineFixeMemeLigneScoreEtNoeudsSansEgardALaGraine)
     }
     // The tie-break is what varies the play from one seed to the next.
     EXPECT_GT(premiers.size(), 1u);
+}
+
+// What one search gives that can be seen: its line, score and tie-break,
+// its node count and the generator's next draw (the draws it made).
+struct traceRecherche {
+    std::string ligne;
+    int valeur;
+    int alea;
+    std::uint64_t noeuds;
+    int tirage;
+
+    bool operator==(const traceRecherche&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const traceRecherche& t)
+{
+    return o << "line" << t.ligne << ", score " << t.valeur << ", tie-break " << t.alea << ", nodes " << t.noeuds
+             << ", next draw " << t.tirage;
+}
+
+// Searches fen from the root with the nodes above the leaves on one road.
+traceRecherche chercherPar(bool calmesComptes, const char* fen, int profondeur, std::uint32_t graine)
+{
+    reglerCalmesComptes(calmesComptes);
+    const variante v = chercherRacine(fen, profondeur, graine);
+    const traceRecherche t{texteLigne(v.ligne, v.longueur), v.pos.valeur, v.pos.alea, noeudsRecherche(), tirerAlea()};
+    reglerCalmesComptes(true);
+    return t;
+}
+
+// The nodes above the leaves count the moves that take nothing in runs:
+// the same search as when they score every move written out, on positions
+// with every kind of move, checks, pins, finished games and the literal
+// road (two kings, no side to move), at each depth and several seeds.
+TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
+{
+    const char* fens[] = {
+        FEN_DEPART,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+        "8/5pk1/6p1/7p/P6P/6P1/r4PK1/1R6 b - - 0 40",
+        "n1n1n1n1/1P1P1P1P/8/2Q1Q3/8/8/8/K6k w - - 0 1",
+        "8/8/8/KPp4r/8/8/8/7k w - c6 0 1",
+        "4r2k/8/8/8/B7/2Nn4/8/4K2R w K - 0 1",
+        "4k3/8/8/8/8/8/3K4/4K2R w K - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+        ITALIENNE,
+        MAT_EN_DEUX_BLANC,
+        MAT_EN_DEUX_NOIR,
+        NOIR_PAT,
+        "4k3/8/8/8/8/8/8/R3K3 w - - 99 80",
+    };
+    for (const char* fen : fens)
+        for (int profondeur = 1; profondeur <= PROFONDEUR_GRAINES; ++profondeur)
+            for (std::uint32_t graine : {1u, 77u}) {
+                SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(profondeur));
+                EXPECT_EQ(chercherPar(true, fen, profondeur, graine), chercherPar(false, fen, profondeur, graine));
+            }
 }
 
 // ---------------------------------------------------------------- clock

@@ -677,7 +677,8 @@ std::string texteListe(const std::vector<coup>& l)
 }
 
 // Checks that genererTout (through chercherCoups), the literal road and the
-// per-piece generators give p the same list in the same order.
+// per-piece generators give p the same list in the same order, and that
+// perft's count of p's moves (nothing written) is its length.
 ::testing::AssertionResult memesListes(const position& p)
 {
     const generation g = generer(p);
@@ -685,6 +686,15 @@ std::string texteListe(const std::vector<coup>& l)
     const std::string r = texteListe(rapide), l = texteListe(listeLitterale(p)), u = texteListe(listeParPiece(p));
     if (r != l) return ::testing::AssertionFailure() << "generator: " << r << "\nliteral:   " << l;
     if (r != u) return ::testing::AssertionFailure() << "generator: " << r << "\nper piece: " << u;
+    position q = p;
+    const int compte = compterCoups(&q);
+    if (compte != static_cast<int>(rapide.size()))
+        return ::testing::AssertionFailure() << "counted " << compte << ", listed " << rapide.size() << ": " << r;
+    bool pareil = q.trait == p.trait && q.enPassant == p.enPassant && q.roque == p.roque && q.coups == p.coups &&
+                  q.possibles == p.possibles && q.nbPossibles == p.nbPossibles;
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) pareil = pareil && q.echiquier[x][y] == p.echiquier[x][y];
+    if (!pareil) return ::testing::AssertionFailure() << "the count changed the position";
     return ::testing::AssertionSuccess();
 }
 

@@ -1,11 +1,10 @@
 # orvanelle-micro: Google Benchmark timings of the engine's hot functions
-# (bench/micro.cpp). Built when ORVANELLE_BENCHMARKS is ON, which the
+# (micro.cpp). Built when ORVANELLE_BENCHMARKS is ON, which the
 # sanitizer presets turn off.
 if(ORVANELLE_BENCHMARKS)
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
-    add_executable(orvanelle-micro ${PROJECT_SOURCE_DIR}/bench/micro.cpp)
-    target_include_directories(orvanelle-micro PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    add_executable(orvanelle-micro micro.cpp)
     target_link_libraries(orvanelle-micro PRIVATE orvanelle_core benchmark::benchmark)
   else()
     message(WARNING "Google Benchmark not found (Debian: libbenchmark-dev): "

@@ -1,8 +1,8 @@
 // micro.cpp: orvanelle-micro, Google Benchmark timings of the engine's hot
 // functions: whole-position move generation (and the literal road it is
-// checked against), the legality and attack tests,
-// move making, the material evaluation, one alphabeta iteration and perft
-// leaves per second.
+// checked against), the count of a position's moves, the legality and
+// attack tests, move making, the material evaluation, one alphabeta
+// iteration and perft leaves per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -64,6 +64,22 @@ void BM_genererLitteral(benchmark::State& etat, const char* fen)
 }
 BENCHMARK_CAPTURE(BM_genererLitteral, start, FEN_DEPART);
 BENCHMARK_CAPTURE(BM_genererLitteral, kiwipete, bench::FEN_KIWIPETE);
+
+// The count of all the legal moves of one position, as perft's last ply
+// takes it (nothing written); items are moves.
+void BM_compterCoups(benchmark::State& etat, const char* fen)
+{
+    position p = convFEN(fen);
+    std::int64_t coups = 0;
+    for (auto _ : etat) {
+        const int n = compterCoups(&p);
+        benchmark::DoNotOptimize(n);
+        coups += n;
+    }
+    etat.SetItemsProcessed(coups);
+}
+BENCHMARK_CAPTURE(BM_compterCoups, start, FEN_DEPART);
+BENCHMARK_CAPTURE(BM_compterCoups, kiwipete, bench::FEN_KIWIPETE);
 
 // The legality test of each of kiwipete's legal moves; items are moves.
 void BM_verifierCoup(benchmark::State& etat)
