@@ -37,7 +37,6 @@
 #include <type_traits>
 
 #include "partie.hpp"
-#include "regles.hpp"
 #if ORVANELLE_SSE2
 #include <emmintrin.h>
 #endif
@@ -342,10 +341,11 @@ inline void pousser(generation& g, int dep, int arr, int nature)
 }
 
 // The literal verdict on a candidate, for the road that uses it and for the
-// checks of the fast road.
+// checks of the fast road: the move made on a copy and the whole attack test
+// run on the mover's king found afresh (verifierCoup's test).
 inline bool legalLitteral(const generation& g, int dep, int arr, int nature)
 {
-    return verifierCoup(*g.p, faireCoup(dep, arr, nature)) != 0;
+    return roiAttaqueApres(entrerCoup(*g.p, faireCoup(dep, arr, nature))) == 0;
 }
 
 // The side to move of a generation: C when the caller fixed it at compile

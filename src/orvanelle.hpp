@@ -70,7 +70,22 @@ constexpr std::int16_t SCORE_STATIQUE_MAX = SCORE_MAT - LONGUEUR_LIGNE - 1;
 // two. The writer still stops at the capacity, so a block is never overrun.
 constexpr int CAPACITE_COUPS = 1200;
 
+// 1 where the rules core and the search take their SSE2 roads: a processor
+// that has them, in a build that does not turn them off (ORVANELLE_SIMD OFF
+// defines ORVANELLE_SANS_SIMD); 0 leaves the scalar fallbacks.
+#if defined(__SSE2__) && !defined(ORVANELLE_SANS_SIMD)
+#define ORVANELLE_SSE2 1
+#else
+#define ORVANELLE_SSE2 0
+#endif
+
 // ---------------------------------------------------------------- records
+
+// A square of the board: file and rank, 1..8 each.
+struct caseEchiquier {
+    std::int16_t colonne;
+    std::int16_t rangee;
+};
 
 // One move: from-square, to-square (files and ranks 1..8) and its kind.
 struct coup {

@@ -9,21 +9,6 @@
 
 #include "orvanelle.hpp"
 
-// 1 where the rules core and the search take their SSE2 roads: a processor
-// that has them, in a build that does not turn them off (ORVANELLE_SIMD OFF
-// defines ORVANELLE_SANS_SIMD); 0 leaves the scalar fallbacks.
-#if defined(__SSE2__) && !defined(ORVANELLE_SANS_SIMD)
-#define ORVANELLE_SSE2 1
-#else
-#define ORVANELLE_SSE2 0
-#endif
-
-// A square of the board: file and rank, 1..8 each.
-struct caseEchiquier {
-    std::int16_t colonne;
-    std::int16_t rangee;
-};
-
 // Returns 1 when a piece of colour camp attacks the square, else 0.
 int verifierCase(const position& p, const caseEchiquier* sq, int camp);
 
