@@ -340,12 +340,15 @@ inline void pousser(generation& g, int dep, int arr, int nature)
     ecrireCoup(g.fin++, dep, arr, nature);
 }
 
+// The literal test of a move (verifierCoup's): the move made on a copy and
+// the whole attack test run on the mover's king found afresh.
+inline bool coupLegalLitteral(const position& p, coup c) { return roiAttaqueApres(entrerCoup(p, c)) == 0; }
+
 // The literal verdict on a candidate, for the road that uses it and for the
-// checks of the fast road: the move made on a copy and the whole attack test
-// run on the mover's king found afresh (verifierCoup's test).
+// checks of the fast road.
 inline bool legalLitteral(const generation& g, int dep, int arr, int nature)
 {
-    return roiAttaqueApres(entrerCoup(*g.p, faireCoup(dep, arr, nature))) == 0;
+    return coupLegalLitteral(*g.p, faireCoup(dep, arr, nature));
 }
 
 // The side to move of a generation: C when the caller fixed it at compile

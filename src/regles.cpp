@@ -197,7 +197,7 @@ int verifierCase(const position& p, const caseEchiquier* sq, int camp)
     return attaquee(cellules(p), sq->colonne, sq->rangee, camp);
 }
 
-int verifierCoup(const position& p, coup c) { return roiAttaqueApres(entrerCoup(p, c)) ? 0 : 1; }
+int verifierCoup(const position& p, coup c) { return coupLegalLitteral(p, c) ? 1 : 0; }
 
 // A full block takes no more.
 void ajouterCoupPossible(position* p, coup c)
