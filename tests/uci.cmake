@@ -10,7 +10,7 @@
 #                        status, the go lines sent, no process left
 # Without Stockfish they print a SKIPPED line and are reported as skipped.
 #
-# In the sanitizer builds the match runs at 10 s + 0.1 s, 2 games of at most
+# In the sanitizer builds the match runs at 20 s + 0.2 s, 2 games of at most
 # 40 moves: the instrumented engine is many times slower.
 
 find_package(Python3 COMPONENTS Interpreter QUIET)
@@ -20,7 +20,7 @@ set(ORVANELLE_UCI_OUTIL ${CMAKE_SOURCE_DIR}/tools/uci-match)
 
 if(Python3_Interpreter_FOUND)
   if(ORVANELLE_SANITISE)
-    set(ORVANELLE_UCI_PARTIES --games 2 --tc 10+0.1 --max-moves 40)
+    set(ORVANELLE_UCI_PARTIES --games 2 --tc 20+0.2 --max-moves 40)
   else()
     set(ORVANELLE_UCI_PARTIES --games 4 --concurrency 2 --tc 1+0.1)
   endif()
