@@ -28,7 +28,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   install(CODE "file(TOUCH \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVANELLE_PLUGINS}/xboard/orvanelle.eng\")")
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../data/orvanelle.png DESTINATION ${ORVANELLE_PLUGINS}/logos)
 
-  if(ORVANELLE_TESTS)
+  if(ORVANELLE_SUITE AND NOT ORVANELLE_WINDOWS)  # not in the suite of the Windows build
     add_test(NAME installation
              COMMAND ${CMAKE_COMMAND} -DCONSTRUCTION=${CMAKE_BINARY_DIR}
                      -DPREFIXE=${CMAKE_BINARY_DIR}/installation-essai

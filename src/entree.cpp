@@ -19,15 +19,25 @@
 
 namespace {
 
-// What the loop knows of the session.
+// What the loop knows of the session: which protocol it speaks, once a line
+// has said it (until then its lines go to xboard).
+enum class protocole { inconnu, xboard, uci };
 struct etatSession {
-    bool premiereLigne = true;  // no command word has been read yet
-    bool uci = false;           // the session speaks UCI (its first word was "uci")
+    protocole langue = protocole::inconnu;
 };
 etatSession session;
 
 // The front end of the session.
-const frontal& frontalDeSession() { return session.uci ? frontalUci() : frontalXboard(); }
+const frontal& frontalDeSession() { return session.langue == protocole::uci ? frontalUci() : frontalXboard(); }
+
+// True when an xboard command word names a row of xboard's table or reads as
+// a move: the session then speaks xboard.
+bool motXboard(const std::string& mot)
+{
+    for (const commande& c : frontalXboard().commandes)
+        if (mot == c.mot) return true;
+    return ressembleAUnCoup(mot);
+}
 
 }  // namespace
 
@@ -59,26 +69,38 @@ bool lireLigneEntiere(std::string& ligne)
 }
 
 // A carriage return before the line feed is dropped first, so that a line
-// from a GUI that ends its lines with CR LF reads as the same line.
+// from a GUI that ends its lines with CR LF reads as the same line. The
+// session speaks UCI from a line whose first word is "uci", and xboard from
+// a line that names an xboard command or a move, whichever comes first.
 void traiter(const char* texte, int* continuer)
 {
     if (texte == nullptr) return;
     std::string ligne = texte;
     if (ligne.size() >= 2 && ligne.compare(ligne.size() - 2, 2, "\r\n") == 0) ligne.erase(ligne.size() - 2, 1);
     if (ligne.size() < 2) return;
-    journal("-> ", ligne.c_str(), "", 1);
+    journalRecu(ligne);
+    const std::string sansFin = ligne.substr(0, ligne.find('\n'));
+    const std::vector<std::string> motsUci = mots(sansFin);
+    if (session.langue == protocole::inconnu && !motsUci.empty() && motsUci[0] == "uci")
+        session.langue = protocole::uci;
     std::string reste = ligne;
-    const std::string mot = extrait(reste);
-    if (session.premiereLigne) {
-        session.premiereLigne = false;
-        session.uci = mot == "uci";
+    std::string mot;
+    if (session.langue == protocole::uci) {
+        // UCI's words: any run of spaces and tabs separates them
+        if (motsUci.empty()) return;
+        mot = motsUci[0];
+        reste = sansFin.substr(sansFin.find(mot) + mot.size());
+    } else {
+        mot = extrait(reste);
+        if (session.langue == protocole::inconnu && motXboard(mot)) session.langue = protocole::xboard;
     }
     executer(frontalDeSession(), mot, reste, continuer);
 }
 
-// At the end of input the engine stops as on "quit". No search outlives the
-// loop. An xboard line is read 127 characters at a time, a UCI line whole (a
-// "position" line grows with the game).
+// At the end of input the engine stops as on "quit" (a UCI search first
+// gives its "bestmove"). No search outlives the loop. An xboard line is read
+// 127 characters at a time, a UCI line whole (a "position" line grows with
+// the game).
 void attendre()
 {
     int continuer = 1;
@@ -87,13 +109,14 @@ void attendre()
     while (continuer) {
         char tampon[128];
         std::string ligne;
-        const bool lue = session.uci ? lireLigneEntiere(ligne) : lireLigne(tampon);
+        const bool uci = session.langue == protocole::uci;
+        const bool lue = uci ? lireLigneEntiere(ligne) : lireLigne(tampon);
         if (!lue) {
-            gardeJeu garde = arreterRecherche();
+            gardeJeu garde = arreterRecherche(frontalDeSession().arretAvecCoup);
             quitter(&continuer);
             break;
         }
-        traiter(session.uci ? ligne.c_str() : tampon, &continuer);
+        traiter(uci ? ligne.c_str() : tampon, &continuer);
         const frontal& f = frontalDeSession();
         if (continuer && f.apresLigne != nullptr) f.apresLigne();
     }
@@ -112,5 +135,6 @@ void reinitialiserMoteur()
     verb = 1;
     session = etatSession{};
     reinitialiserXboard();
+    reinitialiserUci();
     reinitialiserRecherche();
 }

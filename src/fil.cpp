@@ -7,14 +7,12 @@
 // the search takes that lock to play its move.
 #include "fil.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cstdio>
 #include <exception>
 #include <thread>
 
+#include "plateforme.hpp"
 #include "recherche.hpp"
 
 namespace {
@@ -27,19 +25,12 @@ thread_local int verrousDetenus = 0;  // game locks the calling thread holds thr
 // started) stopped for a waiting line.
 bool arreteeParEntree = false;
 
-// True when a line waits on standard input (which is unbuffered).
-bool entreeEnAttente()
-{
-    pollfd f{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&f, 1, 0) > 0;
-}
-
 // The stop test of a search on the command loop's thread that could run on
 // without end (an analysis, a search that waits for its end): a waiting line
 // stops it, so that the loop can read that line.
 bool arretPourEntree()
 {
-    if (!entreeEnAttente()) return false;
+    if (!entreeDisponible()) return false;
     arreteeParEntree = true;
     return true;
 }

@@ -60,9 +60,10 @@ struct frontal {
 const frontal& frontalXboard();
 const frontal& frontalUci();
 
-// Puts the xboard front end's own state back as the engine starts: edit and
-// analysis mode off.
+// Put the front ends' own state back as the engine starts: xboard's edit and
+// analysis mode off, UCI's options at their defaults.
 void reinitialiserXboard();
+void reinitialiserUci();
 
 // Runs one command word of a front end: its row inside what its kind needs,
 // or the front end's own handling of other words.

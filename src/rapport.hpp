@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "orvanelle.hpp"
 
@@ -20,10 +21,14 @@ inline constexpr float SANS_LIMITE = std::numeric_limits<float>::infinity();
 
 // The limits of a search.
 struct limitesRecherche {
-    int profondeur;    // deepest iteration, 1..20; 0: prof_max as it stands before each iteration
-    float budget;      // seconds after which no iteration starts, the engine's clock then charged (alarme)
-    float limite;      // seconds after which a running iteration stops, once one has finished
-    bool attendreFin;  // once the iterations are done, wait for "move now" or a stop before giving the move
+    int profondeur = LONGUEUR_LIGNE;  // deepest iteration, 1..20; 0: prof_max as it stands before each iteration
+    float budget = SANS_LIMITE;       // seconds after which no iteration starts
+    float limite = SANS_LIMITE;       // seconds after which a running iteration stops, once one has finished
+    bool attendreFin = false;     // once the iterations are done, wait for "move now" or a stop before giving the move
+    bool chargerHorloge = false;  // the budget spent is charged to the engine's clock (alarme), as under xboard
+    bool prevoir = false;         // no iteration starts that would likely run past the time limit
+    std::uint64_t noeuds = 0;     // once an iteration has finished, stop at this many alphabeta calls; 0: none
+    int mat = 0;                  // stop once a mate in at most this many moves is found for the side to move; 0: none
 };
 
 // A finished iteration.
@@ -40,23 +45,29 @@ struct rapportRecherche {
     // A root move has been searched: its score, and the two bests so far,
     // the window it was searched with.
     void (*coupRacine)(int profondeur, std::int16_t score, coup c, std::int16_t meilleurBlanc,
-                       std::int16_t meilleurNoir);
+                       std::int16_t meilleurNoir) = nullptr;
     // An iteration has finished.
-    void (*iteration)(const iterationFinie& i);
+    void (*iteration)(const iterationFinie& i) = nullptr;
     // The move has been played on the game; issue is the result letter of the
     // position it leads to ('*' while the game goes on). Under the game lock.
-    void (*coupJoue)(coup c, char issue);
-    // The move found, for a search that proposes one; trouve is false when
-    // there is no legal move to give.
-    void (*coupPropose)(bool trouve, coup c);
+    void (*coupJoue)(coup c, char issue) = nullptr;
+    // The move found, for a search that proposes one: the line it leads, the
+    // move first (one move when only that is known); longueur 0 when there is
+    // no legal move to give.
+    void (*coupPropose)(const coup* ligne, int longueur) = nullptr;
     // The game is over at the root, its result letter issue: nothing was
     // searched. Under the game lock.
-    void (*partieFinie)(char issue);
+    void (*partieFinie)(char issue) = nullptr;
 };
 
 // A search as a front end asks for it.
 struct demandeRecherche {
-    butRecherche but;
-    limitesRecherche limites;
-    rapportRecherche rapport;
+    butRecherche but = butRecherche::jouer;
+    limitesRecherche limites{};
+    rapportRecherche rapport{};
+    std::vector<coup> racine{};  // the only root moves to search; empty: all of them
+    // pondering: until ponderhit the search runs as an infinite one, waiting
+    // for its end; ponderhit then brings these limits, counted from it
+    bool anticipee = false;
+    limitesRecherche apresAnticipation{};
 };

@@ -16,6 +16,7 @@
 
 #include "liste.hpp"
 #include "partie.hpp"
+#include "plateforme.hpp"
 #include "regles.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
@@ -32,25 +33,50 @@ std::condition_variable signalRecherche;
 
 // ---- the state of one search, touched only by the thread that runs it
 
+// The limits in force and the time they count from: ponderhit changes both
+// while the search runs (under verrouLimites).
+struct limitesEnCours {
+    limitesRecherche limites{};
+    instant debut{};
+    bool anticipee = false;      // pondering: no limit of time yet, and a wait at the end
+    limitesRecherche apres{};    // the limits ponderhit brings
+};
+std::mutex verrouLimites;
+limitesEnCours enCoursLimites;
+
 struct etatRecherche {
-    demandeRecherche demande{butRecherche::jouer, {0, SANS_LIMITE, SANS_LIMITE, false}, {}};
-    bool (*arretExterieur)() = nullptr;  // asked every PERIODE_CONTROLE nodes whether to stop
+    demandeRecherche demande{};
+    bool (*arretExterieur)() = nullptr;  // asked at each control whether to stop
     std::uint64_t noeuds = 0;            // alphabeta calls
+    std::uint64_t prochainControle = 0;  // the count at which the next control comes
     bool interrompue = false;            // the current iteration was cut short
-    bool iterationFinie = false;         // an iteration has finished: "move now" and the time limit apply
+    bool iterationFinie = false;         // an iteration has finished: "move now" and the limits apply
     instant debut{};                     // when the search began
 };
 etatRecherche etat;
 
 constexpr std::uint64_t PERIODE_CONTROLE = 4096;  // nodes between two looks at the clock
 
-// True when the search must stop, looked at every PERIODE_CONTROLE nodes:
-// its time limit has passed once an iteration has finished, or the outside
-// says so.
+// Returns the limits in force and when they began.
+limitesEnCours lireLimites()
+{
+    std::lock_guard<std::mutex> verrou(verrouLimites);
+    return enCoursLimites;
+}
+
+// True when the search must stop, looked at every PERIODE_CONTROLE nodes and
+// at the node count limit: once an iteration has finished, its time limit has
+// passed or the count has been reached; or the outside says so.
 bool controlePeriodique()
 {
-    const float limite = etat.demande.limites.limite;
-    if (etat.iterationFinie && limite != SANS_LIMITE && ecart(etat.debut, lireHorloge()) >= limite) return true;
+    const limitesEnCours l = lireLimites();
+    etat.prochainControle = etat.noeuds + PERIODE_CONTROLE;
+    if (l.limites.noeuds != 0 && etat.prochainControle > l.limites.noeuds && etat.noeuds < l.limites.noeuds)
+        etat.prochainControle = l.limites.noeuds;
+    if (etat.iterationFinie) {
+        if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) return true;
+        if (l.limites.limite != SANS_LIMITE && ecart(l.debut, lireHorloge()) >= l.limites.limite) return true;
+    }
     return etat.arretExterieur != nullptr && etat.arretExterieur();
 }
 
@@ -60,8 +86,23 @@ inline bool doitArreter()
     if (etat.interrompue) return true;
     if (arretDemande.load(std::memory_order_relaxed)) return etat.interrompue = true;
     if (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.noeuds % PERIODE_CONTROLE == 0 && controlePeriodique()) return etat.interrompue = true;
+    if (etat.noeuds >= etat.prochainControle && controlePeriodique()) return etat.interrompue = true;
     return false;
+}
+
+// Keeps in a root list only the moves the search was restricted to, in their
+// order.
+void restreindreRacine(position& p, listeCoups& coups)
+{
+    int n = 0;
+    for (int i = 0; i < coups.nb; ++i)
+        for (const coup& c : etat.demande.racine)
+            if (c == coups.coups[i]) {
+                coups.coups[n++] = coups.coups[i];
+                break;
+            }
+    coups.nb = n;
+    p.nbPossibles = static_cast<std::int16_t>(n);
 }
 
 // ---- the tie-break generator
@@ -254,6 +295,7 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     listeCoups coups;
     chercherCoups(&p, 0, coups);
     const char fin = resultat(p);
+    if (niveau == 0 && !etat.demande.racine.empty() && fin == '*') restreindreRacine(p, coups);
     if (fin >= 'A' && fin <= 'Z') {
         sortie.pos = p;
         sortie.pos.alea = tirerAlea();
@@ -378,12 +420,40 @@ struct finDeRecherche {
     ~finDeRecherche() { enRecherche = 0; }
 };
 
-// Waits until "move now" or a stop is asked for: what a search that waits for
-// its end does once its iterations are done.
+// True while the search must wait, once its iterations are done, for "move
+// now", a stop or (pondering) ponderhit.
+bool attendFin()
+{
+    std::lock_guard<std::mutex> verrou(verrouLimites);
+    return enCoursLimites.limites.attendreFin;
+}
+
+// Waits until "move now" or a stop is asked for, or until ponderhit ends the
+// wait: what a search that waits for its end does once its iterations are
+// done.
 void attendreSignal()
 {
     std::unique_lock<std::mutex> verrou(verrouSignal);
-    signalRecherche.wait(verrou, [] { return coupImmediat.load() || arretDemande.load(); });
+    signalRecherche.wait(verrou, [] { return coupImmediat.load() || arretDemande.load() || !attendFin(); });
+}
+
+// True when a score (White's side) is a mate for the side to move trait in at
+// most n moves (n 0: never).
+bool matTrouve(int valeur, int trait, int n)
+{
+    const int distance = SCORE_MAT - valeur * trait;  // plies to the mate
+    return n > 0 && distance <= LONGUEUR_LIGNE && (distance + 1) / 2 <= n;
+}
+
+// Returns how many times longer than iteration i took the next one likely
+// takes, from the last two iterations' times (a guess while they are too
+// short to tell).
+float croissance(float duree, float dureePrecedente)
+{
+    constexpr float SUPPOSEE = 8.0f, MIN = 3.0f, MAX = 12.0f, MESURABLE = 0.002f;
+    if (duree < MESURABLE || dureePrecedente < MESURABLE) return SUPPOSEE;
+    const float f = duree / dureePrecedente;
+    return f < MIN ? MIN : f > MAX ? MAX : f;
 }
 
 // Returns the first legal move of p, if it has one.
@@ -407,7 +477,11 @@ char issueALaRacine(const position& racine, butRecherche but)
     listeCoups bloc;
     position essai = racine;
     if (avecTrait) chercherCoups(&essai, 0, bloc);
-    if (but == butRecherche::proposer) return essai.nbPossibles == 0 ? resultat(essai) : '*';
+    if (but == butRecherche::proposer) {
+        if (essai.nbPossibles != 0) return '*';
+        essai.coups = 0.0f;  // mate or stalemate, whatever the fifty-move counter says
+        return resultat(essai);
+    }
     return issueDePartie(essai, positionsJouees());
 }
 
@@ -416,17 +490,22 @@ char issueALaRacine(const position& racine, butRecherche but)
 // Between iterations only the budget is looked at, so the last iteration may
 // run past it; but an iteration still running at the time limit, or when
 // the interface asks for the move now, stops, and the move of the previous
-// one is played. A search that proposes its move plays nothing on the game;
-// one that waits for its end waits for "move now" or a stop once its
-// iterations are done; an analysis never plays.
+// one is played. With prevoir, no iteration starts that would likely end past
+// the time limit. A node count or a mate found may also end the search. A
+// search that proposes its move plays nothing on the game; one that waits for
+// its end waits for "move now", a stop or ponderhit once its iterations are
+// done; an analysis never plays.
 void rechercher(position* p)
 {
     finDeRecherche fin;
     const instant debut = lireHorloge();
     const demandeRecherche d = etat.demande;
     const rapportRecherche& r = d.rapport;
-    const limitesRecherche& l = d.limites;
     const bool jouer = d.but == butRecherche::jouer;
+    {
+        std::lock_guard<std::mutex> verrou(verrouLimites);
+        if (!enCoursLimites.anticipee) enCoursLimites.debut = debut;
+    }
     position racine;
     char issue;
     {
@@ -437,7 +516,7 @@ void rechercher(position* p)
             return;
         }
         issue = issueALaRacine(racine, d.but);
-        if (issue != '*' && !l.attendreFin) {  // say so, play nothing
+        if (issue != '*' && !attendFin()) {  // say so, play nothing
             if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
             enRecherche = 0;
             return;
@@ -452,8 +531,9 @@ void rechercher(position* p)
 
     etat.debut = debut;  // the rest of etat was reset when the search was prepared
     int trouvee = 0;
+    float finPrecedente = 0.0f, dureePrecedente = 0.0f;  // the last iteration's end and time
     for (int i = 1;; ++i) {
-        int profondeurMax = l.profondeur;
+        int profondeurMax = lireLimites().limites.profondeur;
         if (profondeurMax == 0) {
             std::lock_guard<std::mutex> garde(verrouPartie);
             profondeurMax = borneProfondeur(prof_max);
@@ -464,21 +544,39 @@ void rechercher(position* p)
         if (etat.interrompue) break;
         mvprov = v;
         trouvee = 1;
-        if (r.iteration) r.iteration(iterationFinie{i, v, racine.trait, etat.noeuds, ecart(debut, lireHorloge())});
+        const instant maintenant = lireHorloge();
+        const float fini = ecart(debut, maintenant);
+        if (r.iteration) r.iteration(iterationFinie{i, v, racine.trait, etat.noeuds, fini});
         if (coupImmediat.load()) break;
-        if (l.budget == SANS_LIMITE) continue;
-        std::lock_guard<std::mutex> garde(verrouPartie);
-        if (alarme(debut, l.budget)) break;
+        const limitesEnCours l = lireLimites();  // ponderhit may have come meanwhile
+        const float duree = fini - finPrecedente;
+        const float facteur = croissance(duree, dureePrecedente);
+        finPrecedente = fini;
+        dureePrecedente = duree;
+        if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) break;
+        if (matTrouve(v.pos.valeur, racine.trait, l.limites.mat)) break;
+        if (l.limites.budget == SANS_LIMITE) continue;
+        if (l.limites.chargerHorloge) {
+            std::lock_guard<std::mutex> garde(verrouPartie);
+            if (alarme(l.debut, l.limites.budget)) break;
+        } else {
+            const float ecoule = ecart(l.debut, maintenant);
+            if (ecoule >= l.limites.budget) break;
+            if (l.limites.prevoir && ecoule + duree * facteur > l.limites.limite) break;
+        }
     }
     if (d.but == butRecherche::analyser) return;
     if (!jouer) {
-        if (l.attendreFin && !etat.interrompue) attendreSignal();
+        if (attendFin() && !etat.interrompue) attendreSignal();
         if (arretDemande.load()) return;
         // the first legal move when the search found none (the rules end the
         // game there, a fifty-move position say, but the interface asks for a move)
         coup c{};
-        const bool trouve = trouvee && mvprov.longueur > 0 ? (c = mvprov.ligne[0], true) : premierCoupLegal(racine, c);
-        if (r.coupPropose) r.coupPropose(trouve, c);
+        if (r.coupPropose == nullptr) return;
+        if (trouvee && mvprov.longueur > 0)
+            r.coupPropose(mvprov.ligne, mvprov.longueur);
+        else
+            r.coupPropose(&c, premierCoupLegal(racine, c) ? 1 : 0);
         return;
     }
 
@@ -487,7 +585,8 @@ void rechercher(position* p)
     std::lock_guard<std::mutex> garde(verrouPartie);
     enRecherche = 0;
     if (arretDemande.load() || !trouvee || mvprov.longueur == 0) return;
-    if (etat.interrompue || coupImmediat.load()) alarme(debut, l.budget);
+    const limitesEnCours l = lireLimites();
+    if ((etat.interrompue || coupImmediat.load()) && l.limites.chargerHorloge) alarme(l.debut, l.limites.budget);
     const coup c = mvprov.ligne[0];
     *p = entrerCoup(*p, c);
     noterPosition(*p);
@@ -506,9 +605,27 @@ void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)()
     etat = etatRecherche{};
     etat.demande = demande;
     etat.arretExterieur = arretExterieur;
+    etat.prochainControle = PERIODE_CONTROLE;
+    {
+        std::lock_guard<std::mutex> verrou(verrouLimites);
+        enCoursLimites = limitesEnCours{demande.limites, lireHorloge(), demande.anticipee, demande.apresAnticipation};
+    }
     arretDemande = 0;
     coupImmediat = 0;
     enRecherche = 1;
+}
+
+void finirAnticipation()
+{
+    {
+        std::lock_guard<std::mutex> verrou(verrouLimites);
+        if (!enCoursLimites.anticipee) return;
+        enCoursLimites.limites = enCoursLimites.apres;
+        enCoursLimites.debut = lireHorloge();
+        enCoursLimites.anticipee = false;
+    }
+    std::lock_guard<std::mutex> verrou(verrouSignal);
+    signalRecherche.notify_all();
 }
 
 void demanderArret(bool avecCoup)
@@ -536,6 +653,11 @@ std::uint64_t noeudsRecherche() { return etat.noeuds; }
 void reinitialiserRecherche()
 {
     etat = etatRecherche{};
+    etat.prochainControle = PERIODE_CONTROLE;
+    {
+        std::lock_guard<std::mutex> verrou(verrouLimites);
+        enCoursLimites = limitesEnCours{};
+    }
     oublierArret();
 }
 

@@ -61,6 +61,11 @@ void demanderArret(bool avecCoup);
 // Clears the stop requests once no search runs.
 void oublierArret();
 
+// Ends the pondering of the running search (ponderhit): its time limits,
+// those the search was prepared with for after it, count from now; nothing
+// when it does not ponder.
+void finirAnticipation();
+
 // Asks the running search, when it plays or proposes a move, to give at once
 // the move of its last finished iteration; nothing otherwise.
 void demanderCoupImmediat();

@@ -5,32 +5,17 @@
 // log entry in one formatted write, under a lock, so lines never interleave.
 #include "sortie.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
+#include "plateforme.hpp"
 
 namespace {
 
 std::mutex verrouEcran;    // standard output
 std::mutex verrouJournal;  // the log file
 bool echecSignale = false;  // a failed log write has been reported (under verrouJournal)
-
-// Writes all of a text to standard output; errors are ignored.
-void ecrireTout(const char* texte, std::size_t n)
-{
-    while (n > 0) {
-        ssize_t ecrit = ::write(STDOUT_FILENO, texte, n);
-        if (ecrit < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        texte += ecrit;
-        n -= static_cast<std::size_t>(ecrit);
-    }
-}
 
 // Returns the character that pictures one square.
 char caractereCase(std::int16_t valeur, int colonne, int rangee)
@@ -47,7 +32,7 @@ char caractereCase(std::int16_t valeur, int colonne, int rangee)
 
 void ouvrirJournal()
 {
-    fjournal = std::fopen(NOM_JOURNAL, "w+");
+    fjournal = std::fopen(NOM_JOURNAL, "w+b");  // binary: no CR added before a line feed on Windows
     if (fjournal == nullptr)
         std::fprintf(stderr, "orvanelle: cannot open the log file %s; playing without it\n",
                      NOM_JOURNAL);
@@ -74,6 +59,13 @@ void journal(const char* prefixe, const char* texte, const char* suffixe, int vi
     }
 }
 
+// Under the stdout lock, which a line sent holds until it is logged.
+void journalRecu(const std::string& ligne)
+{
+    std::lock_guard<std::mutex> garde(verrouEcran);
+    journal("-> ", ligne.c_str(), "", 1);
+}
+
 void envoi(const std::string& texte) { envoiLignes({texte}); }
 
 // The stdout lock is held across the log entries too, so the log lists sent
@@ -86,14 +78,14 @@ void envoiLignes(const std::vector<std::string>& textes)
         tout += '\n';
     }
     std::lock_guard<std::mutex> garde(verrouEcran);
-    ecrireTout(tout.data(), tout.size());
+    ecrireSortie(tout.data(), tout.size());
     for (const std::string& t : textes) journal("<- ", t.c_str(), "\n", 1);
 }
 
 void ecrireEcran(const std::string& texte)
 {
     std::lock_guard<std::mutex> garde(verrouEcran);
-    ecrireTout(texte.data(), texte.size());
+    ecrireSortie(texte.data(), texte.size());
 }
 
 // The board from rank 8 down, then the side to move, the en-passant file, the

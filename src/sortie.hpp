@@ -21,6 +21,11 @@ void fermerJournal();
 // fails is reported once on stderr; later entries are still tried.
 void journal(const char* prefixe, const char* texte, const char* suffixe, int vider);
 
+// Writes a received line into the log with "-> " (the line brings its line
+// feed), after whatever line is being sent: a line sent is logged before any
+// line that answers it.
+void journalRecu(const std::string& ligne);
+
 // Sends one line to the interface and copies it into the log with "<- ".
 void envoi(const std::string& texte);
 

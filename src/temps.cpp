@@ -2,6 +2,7 @@
 // and the monotonic clock the engine measures thinking time with.
 #include "temps.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 instant lireHorloge()
@@ -41,6 +42,21 @@ float allouer(cadence c, float temps)
 }
 
 float finDIteration(float reserve) { return reserve - (0.1f + 0.1f * reserve); }
+
+// dispo is the clock less the margin. souple is dispo over the moves to go
+// (at most 40, as many in sudden death) and three quarters of the
+// increment, at most half of dispo; dur is four times souple, at most three
+// quarters of dispo.
+tempsDuCoup tempsSurHorloge(int temps, int increment, int parPeriode, int marge)
+{
+    constexpr int HORIZON = 40;  // moves a clock is shared over in sudden death
+    const double dispo = std::max(1.0, static_cast<double>(temps) - std::max(0, marge));
+    const int coups = parPeriode > 0 ? std::min(parPeriode, HORIZON) : HORIZON;
+    double souple = dispo / coups + 0.75 * std::max(0, increment);
+    souple = std::min(souple, 0.5 * dispo);
+    const double dur = std::min(4.0 * souple, 0.75 * dispo);
+    return tempsDuCoup{static_cast<float>(souple / 1000.0), static_cast<float>(dur / 1000.0)};
+}
 
 int alarmeAu(instant debut, float budget, instant maintenant)
 {

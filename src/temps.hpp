@@ -34,6 +34,21 @@ float allouer(cadence c, float temps);
 // of itself.
 float finDIteration(float reserve);
 
+// The time a move may take on a clock, in seconds: souple, after which no
+// iteration starts; dur, at which a running one stops.
+struct tempsDuCoup {
+    float souple;
+    float dur;
+};
+
+// Returns the time of a move for a clock of temps milliseconds with an
+// increment of increment milliseconds and parPeriode moves to the next time
+// control (0: the rest of the game), marge milliseconds kept for the
+// interface's side: a share of the clock for the moves to come (more when few
+// are left to the control, a fortieth in sudden death), most of the
+// increment, and never so much that the clock would fall to the margin.
+tempsDuCoup tempsSurHorloge(int temps, int increment, int parPeriode, int marge);
+
 // Returns 1 once the budget is spent (and charges enCours.temps with the time
 // used), 0 before. The caller holds verrouPartie.
 int alarme(instant debut, float budget);

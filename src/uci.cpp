@@ -1,26 +1,59 @@
 // uci.cpp: the UCI front end: the table of the commands of a session whose
-// first command is "uci", on the same game, rules, search and log as the
-// xboard one, and the reports of its searches (info lines and bestmove).
+// first command is "uci", the table of its options, and the reports of its
+// searches (info lines and bestmove).
 //
 // The position lives in enCours.courante as under xboard; "go" hands it to the
 // search with the limits it names, and the search answers "bestmove". A
-// command that changes the position first stops a running search, which then
-// still sends its "bestmove": each "go" gets exactly one.
+// command that changes the position, or ends the engine, first stops a
+// running search, which then still sends its "bestmove": each "go" gets
+// exactly one. Words are separated by any run of spaces and tabs.
 #include "uci.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "partie.hpp"
 #include "protocole.hpp"
 #include "recherche.hpp"
+#include "regles.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
 
 namespace {
 
-// The clock of a search that no time limits: some thirty years.
-constexpr float TEMPS_ILLIMITE = 1e9f;
+// ---- the options
+
+// The options' values.
+struct reglagesUci {
+    int surcout = 30;     // Move Overhead: milliseconds kept back for the interface, per move
+    bool reflexion = false;  // Ponder: the interface may send "go ponder"
+};
+reglagesUci reglages;
+
+// One option as "uci" lists it and "setoption" sets it: a spin (a whole
+// number from min to max) or a check (true or false, 1 or 0 here).
+struct optionUci {
+    const char* nom;
+    const char* type;
+    int defaut;
+    int min;
+    int max;
+    void (*regler)(int valeur);
+};
+
+constexpr optionUci OPTIONS[] = {
+    {"Move Overhead", "spin", 30, 0, 5000, [](int v) { reglages.surcout = v; }},
+    {"Ponder", "check", 0, 0, 1, [](int v) { reglages.reflexion = v != 0; }},
+};
+
+// Returns the line "uci" lists an option with.
+std::string ligneOption(const optionUci& o)
+{
+    std::string l = std::string("option name ") + o.nom + " type " + o.type + " default ";
+    if (std::string(o.type) == "check") return l + (o.defaut ? "true" : "false");
+    return l + std::to_string(o.defaut) + " min " + std::to_string(o.min) + " max " + std::to_string(o.max);
+}
 
 // Returns a word in lower case.
 std::string minuscules(std::string mot)
@@ -29,19 +62,12 @@ std::string minuscules(std::string mot)
     return mot;
 }
 
-// Returns the legal move of p whose text is mot (its promotion letter in
-// either case), or false.
-bool coupNomme(position p, const std::string& mot, coup& c)
+// Returns the words from index debut to fin (excluded) joined by single spaces.
+std::string joindre(const std::vector<std::string>& m, std::size_t debut, std::size_t fin)
 {
-    listeCoups bloc;
-    chercherCoups(&p, 0, bloc);
-    const std::string texte = minuscules(mot);
-    for (int i = 0; i < p.nbPossibles; ++i)
-        if (texteCoup(p.possibles[i]) == texte) {
-            c = p.possibles[i];
-            return true;
-        }
-    return false;
+    std::string t;
+    for (std::size_t i = debut; i < fin && i < m.size(); ++i) t += (t.empty() ? "" : " ") + m[i];
+    return t;
 }
 
 // ---- what the searches report
@@ -58,50 +84,126 @@ std::string scoreUci(int valeur, int trait)
 }
 
 // Sends the line of a finished iteration: depth, score, alphabeta calls,
-// milliseconds since the search began, calls per second, the line's moves.
+// milliseconds since the search began, calls per second (from microseconds),
+// the line's moves.
 void envoyerInfo(const iterationFinie& i)
 {
-    const long long ms = static_cast<long long>(i.secondes * 1000.0f);
+    const double secondes = i.secondes;
+    const long long ms = static_cast<long long>(secondes * 1000.0);
     const unsigned long long noeuds = i.noeuds;
-    const unsigned long long nps = ms > 0 ? noeuds * 1000ull / static_cast<unsigned long long>(ms) : noeuds;
+    const long long micro = static_cast<long long>(secondes * 1e6);
+    const unsigned long long nps = micro > 0 ? static_cast<unsigned long long>(noeuds * 1e6 / micro) : noeuds;
     std::string ligne = "info depth " + std::to_string(i.profondeur) + " score " +
                         scoreUci(i.ligne.pos.valeur, i.trait) + " nodes " + std::to_string(noeuds) + " time " +
                         std::to_string(ms) + " nps " + std::to_string(nps) + " pv";
     envoi(ligne + texteLigne(i.ligne.ligne, i.ligne.longueur));
 }
 
-// Sends the answer to "go": the move found, "0000" when there is none.
-void envoyerMeilleurCoup(bool trouve, coup c) { envoi(trouve ? "bestmove " + texteCoup(c) : "bestmove 0000"); }
+// Sends the answer to "go": the move found, with the reply the line expects
+// when it has one; "0000" when there is no move.
+void envoyerMeilleurCoup(const coup* ligne, int longueur)
+{
+    if (longueur == 0) return envoi("bestmove 0000");
+    std::string t = "bestmove " + texteCoup(ligne[0]);
+    if (longueur >= 2) t += " ponder " + texteCoup(ligne[1]);
+    envoi(t);
+}
 
-// The answer to "go" when the game is over at the root.
-void envoyerAucunCoup(char) { envoi("bestmove 0000"); }
+// The answer to "go" when the game is over at the root: the score of the
+// position (mated, or drawn), then "bestmove 0000".
+void envoyerAucunCoup(char issue)
+{
+    const bool mat = issue == 'B' || issue == 'N';
+    envoiLignes({std::string("info depth 0 score ") + (mat ? "mate 0" : "cp 0"), "bestmove 0000"});
+}
 
-// ---- "position" and "go"
+// ---- "position"
+
+// Returns the legal move of p whose text is mot (its promotion letter in
+// either case), or false.
+bool coupNomme(position p, const std::string& mot, coup& c)
+{
+    listeCoups bloc;
+    chercherCoups(&p, 0, bloc);
+    const std::string texte = minuscules(mot);
+    for (int i = 0; i < p.nbPossibles; ++i)
+        if (texteCoup(p.possibles[i]) == texte) {
+            c = p.possibles[i];
+            return true;
+        }
+    return false;
+}
+
+// Returns why a FEN text cannot be played from, or "" when it can: eight
+// ranks of eight squares, a side to move, one king of each colour, no pawn on
+// the first or last rank, and the side not to move not in check. The other
+// fields are read leniently, as under xboard.
+std::string defautDeFen(const std::string& fen)
+{
+    const std::vector<std::string> champs = mots(fen);
+    if (champs.size() < 2) return "no side to move";
+    int rangee = 0, rois[2] = {0, 0};
+    std::string ligne;
+    for (std::size_t i = 0; i <= champs[0].size(); ++i) {
+        const char c = i < champs[0].size() ? champs[0][i] : '/';
+        if (c != '/') {
+            ligne += c;
+            continue;
+        }
+        int cases = 0;
+        for (const char x : ligne) {
+            if (x >= '1' && x <= '8') cases += x - '0';
+            else if (std::string("pnbrqkPNBRQK").find(x) != std::string::npos) ++cases;
+            else return std::string("no piece '") + x + "'";
+            if (x == 'K') ++rois[0];
+            if (x == 'k') ++rois[1];
+            if ((x == 'p' || x == 'P') && (rangee == 0 || rangee == 7)) return "a pawn on the first or last rank";
+        }
+        if (cases != 8) return "rank " + std::to_string(8 - rangee) + " of " + std::to_string(cases) + " squares";
+        ++rangee;
+        ligne.clear();
+    }
+    if (rangee != 8) return std::to_string(rangee) + " ranks";
+    if (champs[1] != "w" && champs[1] != "b") return "side to move '" + champs[1] + "'";
+    if (rois[0] != 1 || rois[1] != 1) return "not one king of each colour";
+    const position p = convFENSansJournal(fen.c_str());
+    const caseEchiquier roi = trouverPiece(p, static_cast<std::int16_t>(-p.trait * ROI));
+    if (verifierCase(p, &roi, p.trait)) return "the side not to move is in check";
+    return "";
+}
 
 // "position startpos|fen FEN [moves m1 m2 ...]": the position read by the FEN
 // reader, then each move made while it is legal where it is played; the
-// first that is not stops the list, and an info line says which.
+// first that is not stops the list, and an info line says which. A FEN that
+// cannot be played from leaves the position as it was; words where "moves"
+// should be are passed over; an info line says so.
 void positionner(const std::string& reste)
 {
     const std::vector<std::string> m = mots(reste);
     const std::string genre = m.empty() ? "" : m[0];
-    std::string fen;
     std::size_t i = 1;
+    std::string fen;
     if (genre == "startpos") {
         fen = FEN_DEPART;
     } else if (genre == "fen") {
-        for (; i < m.size() && m[i] != "moves"; ++i) fen += (fen.empty() ? "" : " ") + m[i];
+        while (i < m.size() && m[i] != "moves" && i <= 6) fen += (fen.empty() ? "" : " ") + m[i++];
+        const std::string defaut = defautDeFen(fen);
+        if (!defaut.empty())
+            return envoi("info string fen \"" + fen + "\" cannot be played from (" + defaut +
+                         "): the position stays as it was");
     } else {
         envoi("info string position needs startpos or fen, not \"" + genre + "\"");
         return;
     }
+    std::size_t debutCoups = i;
+    while (debutCoups < m.size() && m[debutCoups] != "moves") ++debutCoups;
+    if (debutCoups > i) envoi("info string \"" + joindre(m, i, debutCoups) + "\" passed over: no \"moves\" before it");
     position p = convFEN(fen.c_str());
     initHistorique(p);
-    if (i < m.size() && m[i] == "moves") ++i;
-    for (; i < m.size(); ++i) {
+    for (std::size_t k = debutCoups + 1; k < m.size(); ++k) {
         coup c;
-        if (!coupNomme(p, m[i], c)) {
-            envoi("info string illegal move " + m[i] + " ignored, with the moves after it");
+        if (!coupNomme(p, m[k], c)) {
+            envoi("info string illegal move " + m[k] + " ignored, with the moves after it");
             break;
         }
         p = entrerCoup(p, c);
@@ -112,61 +214,114 @@ void positionner(const std::string& reste)
     enCours.courante = p;
 }
 
-// The limits of a "go", as read from its words.
-struct limitesGo {
-    int temps[2] = {-1, -1};  // wtime, btime: milliseconds, -1 when not given
-    int parPeriode = 0;       // movestogo
-    int tempsFixe = -1;       // movetime
-    int profondeur = -1;      // depth
+// ---- "go"
+
+// The words of a "go".
+struct motsGo {
+    int temps[2] = {-1, -1};      // wtime, btime: milliseconds, -1 when not given
+    int increment[2] = {0, 0};    // winc, binc
+    int parPeriode = 0;           // movestogo
+    int tempsFixe = -1;           // movetime
+    int profondeur = 0;           // depth
+    long long noeuds = 0;         // nodes
+    int mat = 0;                  // mate
     bool infinie = false;
+    bool anticipee = false;       // ponder
+    std::vector<std::string> racine;  // searchmoves
 };
 
-// Reads the words of a "go"; words it does not use are passed over.
-limitesGo lireGo(const std::string& reste)
+// Reads the words of a "go"; words it does not know are passed over.
+motsGo lireGo(const std::string& reste)
 {
-    limitesGo l;
+    static const std::vector<std::string> CLES = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
+                                                  "mate", "movetime", "infinite", "ponder", "searchmoves"};
+    motsGo g;
     const std::vector<std::string> m = mots(reste);
     for (std::size_t i = 0; i < m.size(); ++i) {
         const std::string suivant = i + 1 < m.size() ? m[i + 1] : "";
-        if (m[i] == "wtime") l.temps[0] = lireEntier(suivant);
-        else if (m[i] == "btime") l.temps[1] = lireEntier(suivant);
-        else if (m[i] == "movestogo") l.parPeriode = lireEntier(suivant);
-        else if (m[i] == "movetime") l.tempsFixe = lireEntier(suivant);
-        else if (m[i] == "depth") l.profondeur = lireEntier(suivant);
-        else if (m[i] == "infinite") l.infinie = true;
+        const int n = std::max(0, lireEntier(suivant));
+        if (m[i] == "wtime") g.temps[0] = n;
+        else if (m[i] == "btime") g.temps[1] = n;
+        else if (m[i] == "winc") g.increment[0] = n;
+        else if (m[i] == "binc") g.increment[1] = n;
+        else if (m[i] == "movestogo") g.parPeriode = n;
+        else if (m[i] == "movetime") g.tempsFixe = n;
+        else if (m[i] == "depth") g.profondeur = n;
+        else if (m[i] == "nodes") g.noeuds = n;
+        else if (m[i] == "mate") g.mat = n;
+        else if (m[i] == "infinite") g.infinie = true;
+        else if (m[i] == "ponder") g.anticipee = true;
+        else if (m[i] == "searchmoves")
+            while (i + 1 < m.size() && std::find(CLES.begin(), CLES.end(), m[i + 1]) == CLES.end())
+                g.racine.push_back(m[++i]);
     }
-    return l;
+    return g;
 }
 
-// The search of a "go": the side to move's clock shared over the moves to go
-// as under xboard, a fixed time per move as "st" gives one, a depth bounded as
-// "sd" bounds it, else the depth "new" sets under xboard (the budget only
-// decides between iterations, and the next one can take many times the last,
-// so a clock alone would not keep a search short); an infinite one searches
-// to depth 20 and waits for "stop".
-demandeRecherche demandeGo(const limitesGo& l)
+// The search of a "go". A clock (wtime/btime) or "movetime" limits it in time
+// and not in depth (to the deepest the engine searches): on a clock, no
+// iteration starts past the soft limit or when it would likely end past the
+// hard one; with "movetime" the search goes on up to the time less the Move
+// Overhead. "depth" bounds it, alone exactly; "nodes" ends it at that count
+// and "mate" once such a mate is found (alone, it searches as deep as that
+// mate needs); "infinite" to the deepest, then waits for "stop"; "ponder" as
+// an infinite search until ponderhit brings the rest. A "go" with none of
+// them searches to the depth "new" sets under xboard.
+demandeRecherche demandeGo(const motsGo& g)
 {
-    const int tempsDuTrait = l.temps[enCours.courante.trait == NOIR ? 1 : 0];
-    cadence c{0, 0, 0};
-    float temps = TEMPS_ILLIMITE;
-    if (l.tempsFixe >= 0) {
-        c = cadence{l.tempsFixe / 1000, 0, 1};
-        temps = static_cast<float>(l.tempsFixe) / 1000.0f;
-    } else if (tempsDuTrait >= 0) {
-        c = cadence{0, 0, l.parPeriode > 0 ? l.parPeriode : 0};
-        temps = static_cast<float>(tempsDuTrait) / 1000.0f;
+    const int cote = enCours.courante.trait == NOIR ? 1 : 0;
+    limitesRecherche l{};
+    const bool horloge = g.temps[cote] >= 0;
+    if (g.tempsFixe >= 0) {
+        l.limite = l.budget = static_cast<float>(std::max(0, g.tempsFixe - reglages.surcout)) / 1000.0f;
+    } else if (horloge) {
+        const tempsDuCoup t = tempsSurHorloge(g.temps[cote], g.increment[cote], g.parPeriode, reglages.surcout);
+        l.budget = t.souple;
+        l.limite = t.dur;
+        l.prevoir = true;
     }
-    const int profondeur = l.profondeur > 0 ? borneProfondeur(l.profondeur)
-                                            : (l.infinie ? LONGUEUR_LIGNE : PROFONDEUR_DEFAUT);
-    const limitesRecherche limites = l.infinie ? limitesRecherche{profondeur, SANS_LIMITE, SANS_LIMITE, true}
-                                               : limitesRecherche{profondeur, allouer(c, temps), finDIteration(temps), false};
-    return demandeRecherche{butRecherche::proposer, limites,
-                            {nullptr, envoyerInfo, nullptr, envoyerMeilleurCoup, envoyerAucunCoup}};
+    l.noeuds = static_cast<std::uint64_t>(g.noeuds);
+    l.mat = g.mat;
+    const bool limitee = g.tempsFixe >= 0 || horloge || g.noeuds > 0 || g.infinie || g.anticipee;
+    if (g.profondeur > 0)
+        l.profondeur = borneProfondeur(g.profondeur);
+    else if (g.mat > 0 && !limitee)
+        l.profondeur = borneProfondeur(2 * g.mat);  // a mate in n stands n moves deep
+    else if (!limitee)
+        l.profondeur = PROFONDEUR_DEFAUT;
+    demandeRecherche d{};
+    d.but = butRecherche::proposer;
+    d.rapport = rapportRecherche{nullptr, envoyerInfo, nullptr, envoyerMeilleurCoup, envoyerAucunCoup};
+    for (const std::string& t : g.racine) {
+        coup c;
+        if (coupNomme(enCours.courante, t, c)) d.racine.push_back(c);
+    }
+    if (!g.racine.empty() && d.racine.empty()) envoi("info string no legal move among searchmoves: all searched");
+    if (g.infinie) {
+        l.budget = l.limite = SANS_LIMITE;
+        l.prevoir = false;
+        l.attendreFin = true;
+    }
+    d.limites = l;
+    if (g.anticipee) {
+        d.anticipee = true;
+        d.apresAnticipation = l;
+        d.limites.budget = d.limites.limite = SANS_LIMITE;
+        d.limites.prevoir = false;
+        d.limites.attendreFin = true;
+    }
+    return d;
 }
 
 // ---- the commands, in the order of the table below
 
-void cmdUci(contexte&) { envoiLignes({std::string("id name ") + NOM_VERSION, "id author the Orvanelle developers", "uciok"}); }
+void cmdUci(contexte&)
+{
+    std::vector<std::string> lignes = {std::string("id name ") + NOM_VERSION, "id author the Orvanelle developers"};
+    for (const optionUci& o : OPTIONS) lignes.push_back(ligneOption(o));
+    lignes.push_back("uciok");
+    envoiLignes(lignes);
+}
 
 void cmdIsready(contexte&) { envoi("readyok"); }
 
@@ -182,16 +337,34 @@ void cmdGo(contexte& c) { demarrerRecherche(std::move(*c.garde), demandeGo(lireG
 
 void cmdStop(contexte&) { jouerMaintenant(); }
 
-// A search still running is stopped without its move.
-void cmdQuit(contexte& c)
+void cmdPonderhit(contexte&) { finirAnticipation(); }
+
+void cmdQuit(contexte& c) { quitter(c.continuer); }
+
+// "setoption name NAME [value VALUE]": the name's words up to "value", in
+// any letter case.
+void cmdSetoption(contexte& c)
 {
-    gardeJeu garde = arreterRecherche();
-    quitter(c.continuer);
+    const std::vector<std::string> m = mots(c.reste);
+    const auto valeur = std::find(m.begin(), m.end(), "value");
+    const std::size_t finNom = static_cast<std::size_t>(valeur - m.begin());
+    const std::string nom = m.empty() || m[0] != "name" ? "" : joindre(m, 1, finNom);
+    const std::string texte = valeur == m.end() ? "" : joindre(m, finNom + 1, m.size());
+    for (const optionUci& o : OPTIONS) {
+        if (minuscules(nom) != minuscules(o.nom)) continue;
+        const std::string v = minuscules(texte);
+        if (std::string(o.type) == "check") {
+            if (v != "true" && v != "false") return envoi("info string " + std::string(o.nom) + " wants true or false");
+            return o.regler(v == "true");
+        }
+        const int n = lireEntier(texte);
+        if (texte.empty() || n < o.min || n > o.max)
+            return envoi("info string " + std::string(o.nom) + " wants a number from " + std::to_string(o.min) +
+                         " to " + std::to_string(o.max));
+        return o.regler(n);
+    }
+    envoi("info string no option \"" + nom + "\"");
 }
-
-void cmdSetoption(contexte&) { envoi("info string no options to set"); }
-
-void cmdPonderhit(contexte&) { envoi("info string no pondering"); }
 
 // "debug", "register": nothing to register, nothing more to say.
 void cmdRien(contexte&) {}
@@ -204,9 +377,9 @@ constexpr commande COMMANDES[] = {
     {"position", genreCommande::jeu, cmdPosition},
     {"go", genreCommande::jeu, cmdGo},
     {"stop", genreCommande::libre, cmdStop},
-    {"quit", genreCommande::libre, cmdQuit},
-    {"setoption", genreCommande::libre, cmdSetoption},
     {"ponderhit", genreCommande::libre, cmdPonderhit},
+    {"quit", genreCommande::jeu, cmdQuit},
+    {"setoption", genreCommande::aCote, cmdSetoption},
     {"debug", genreCommande::libre, cmdRien},
     {"register", genreCommande::libre, cmdRien},
 };
@@ -219,3 +392,5 @@ constexpr frontal UCI{COMMANDES, nullptr, inconnu, nullptr, nullptr, true};
 }  // namespace
 
 const frontal& frontalUci() { return UCI; }
+
+void reinitialiserUci() { reglages = reglagesUci{}; }

@@ -20,7 +20,20 @@
 using namespace std::chrono_literals;
 using horloge = std::chrono::steady_clock;
 
-std::string cheminMoteur() { return ORVANELLE_BINAIRE; }
+namespace {
+
+// The environment variable nom, or defaut when it is not set.
+std::string lireEnvironnement(const char* nom, const char* defaut)
+{
+    const char* valeur = std::getenv(nom);
+    return valeur != nullptr ? valeur : defaut;
+}
+
+}  // namespace
+
+std::string cheminMoteur() { return lireEnvironnement("ORVANELLE_MOTEUR", ORVANELLE_BINAIRE); }
+
+std::string lanceurMoteur() { return lireEnvironnement("ORVANELLE_LANCEUR", ORVANELLE_LANCEUR); }
 
 std::string lireFichier(const std::string& chemin)
 {
@@ -45,10 +58,10 @@ dossierTemporaire::~dossierTemporaire()
     std::filesystem::remove_all(chemin, ec);
 }
 
-reglageMoteur enFichiers(const std::string& dossier) { return reglageMoteur{dossier, true, {}}; }
+reglageMoteur enFichiers(const std::string& dossier) { return reglageMoteur{dossier, true, {}, {}}; }
 
 sessionMoteur::sessionMoteur(const std::string& dossier, std::function<void()> avantExec)
-    : sessionMoteur(reglageMoteur{dossier, false, std::move(avantExec)})
+    : sessionMoteur(reglageMoteur{dossier, false, std::move(avantExec), {}})
 {
 }
 
@@ -76,7 +89,15 @@ sessionMoteur::sessionMoteur(const reglageMoteur& reglage) : fichiers_(reglage.s
     } else if (pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
         throw std::runtime_error("pipe");
     }
-    const std::string binaire = cheminMoteur();
+    // the command line: [launcher] binary arguments..., made before the fork
+    const std::string lanceur = lanceurMoteur();
+    std::vector<std::string> mots;
+    if (!lanceur.empty()) mots.push_back(lanceur);
+    mots.push_back(cheminMoteur());
+    mots.insert(mots.end(), reglage.arguments.begin(), reglage.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& m : mots) argv.push_back(m.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
@@ -85,7 +106,7 @@ sessionMoteur::sessionMoteur(const reglageMoteur& reglage) : fichiers_(reglage.s
         dup2(err[1], 2);
         if (chdir(dossier_.c_str()) != 0) _exit(126);
         if (reglage.avantExec) reglage.avantExec();
-        execl(binaire.c_str(), binaire.c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());  // a launcher is looked up on the PATH
         _exit(127);
     }
     close(in[0]);

@@ -2,7 +2,9 @@
 // the binary as a GUI does, its input through a pipe, in a working directory
 // of its own (a fresh temporary one unless told), and reads its output back
 // through pipes or, when asked, from files: line by line in a session, or a
-// whole input at once or line by line with pauses.
+// whole input at once or line by line with pauses. The binary may be another
+// build of the engine started through a launcher (orvanelle.exe under Wine):
+// see cheminMoteur and lanceurMoteur.
 #pragma once
 
 #include <sys/types.h>
@@ -13,8 +15,14 @@
 #include <string>
 #include <vector>
 
-// Path of the engine binary under test.
+// Path of the engine binary under test: ORVANELLE_MOTEUR from the
+// environment when set, else the one the tests were configured with.
 std::string cheminMoteur();
+
+// The program that starts the engine binary (the binary's path its first
+// argument), empty when the binary runs by itself: ORVANELLE_LANCEUR from the
+// environment when set, else the one the tests were configured with.
+std::string lanceurMoteur();
 
 // Returns the text of a file, empty when it cannot be read.
 std::string lireFichier(const std::string& chemin);
@@ -40,6 +48,7 @@ struct reglageMoteur {
     // runs in the child process just before the engine is executed (in its
     // working directory): to set limits, drop rights
     std::function<void()> avantExec;
+    std::vector<std::string> arguments;  // the engine's command-line arguments
 };
 
 // Returns the settings of an engine that works in dossier (a fresh temporary

@@ -4,6 +4,8 @@
 // that an xboard session never turns into a UCI one.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ std::vector<std::string> jusquAuMeilleurCoup(sessionMoteur& s)
     EXPECT_FALSE(fin.empty()) << s.sortie();
     while (!lignes.empty() && lignes.back().rfind("bestmove", 0) != 0) lignes.pop_back();
     return lignes;
+}
+
+// Returns the move of a "bestmove" line (its second word).
+std::string coupDe(const std::string& meilleur)
+{
+    const std::vector<std::string> m = motsDe(meilleur);
+    return m.size() >= 2 && m[0] == "bestmove" ? m[1] : "";
 }
 
 // The words of an "info depth" line, keyed by the word that names each.
@@ -61,6 +70,8 @@ TEST(Uci, PoigneeDeMainEtProfondeurFixe)
     s.envoyer("uci");
     EXPECT_EQ(s.attendreLigne("", 10s), "id name Orvanelle 0.4.2.0.2");
     EXPECT_EQ(s.attendreLigne("", 10s).rfind("id author ", 0), 0u);
+    EXPECT_EQ(s.attendreLigne("", 10s), "option name Move Overhead type spin default 30 min 0 max 5000");
+    EXPECT_EQ(s.attendreLigne("", 10s), "option name Ponder type check default false");
     EXPECT_EQ(s.attendreLigne("", 10s), "uciok");
     s.envoyer("isready");
     EXPECT_EQ(s.attendreLigne("", 10s), "readyok");
@@ -84,7 +95,8 @@ TEST(Uci, PoigneeDeMainEtProfondeurFixe)
             p = *q;
         }
         if (d == 4) {
-            EXPECT_EQ(lignes[4], "bestmove " + i->pv[0]);
+            // the move, and the reply the line expects
+            EXPECT_EQ(lignes[4], "bestmove " + i->pv[0] + " ponder " + i->pv[1]);
         }
     }
     s.envoyer("quit");
@@ -122,7 +134,7 @@ TEST(Uci, ScoresDuPointDeVueDuTrait)
         ASSERT_TRUE(i.has_value());
         EXPECT_EQ(i->score, c.score);
         if (*c.coup) {
-            EXPECT_EQ(lignes.back(), std::string("bestmove ") + c.coup);
+            EXPECT_EQ(coupDe(lignes.back()), c.coup);
         }
         s.envoyer("quit");
         EXPECT_EQ(s.fermer(10s), 0);
@@ -131,8 +143,8 @@ TEST(Uci, ScoresDuPointDeVueDuTrait)
 
 // "go movetime" and "go wtime ..." end by themselves within the clock; "go
 // infinite" waits for "stop" (answering "isready" meanwhile) and then gives the
-// move of its last finished iteration; "quit" during a search ends at once,
-// with no "bestmove".
+// move of its last finished iteration; "quit" during a search gives its
+// "bestmove" and ends.
 TEST(Uci, TempsInfiniEtStop)
 {
     sessionMoteur s;
@@ -148,16 +160,6 @@ TEST(Uci, TempsInfiniEtStop)
     ASSERT_TRUE(dernier.has_value());
     EXPECT_LT(dernier->temps, 2000) << "past the engine's whole clock";
 
-    // A long clock and no depth: the depth "new" sets under xboard, not the
-    // twenty plies a clock alone could start.
-    s.envoyer("position startpos moves h2h4 d7d5 b1c3 a7a6 a2a3");
-    s.envoyer("go wtime 294888 winc 0 btime 266412 binc 0");
-    lignes = jusquAuMeilleurCoup(s);
-    ASSERT_GE(lignes.size(), 2u);
-    const std::optional<infoUci> court = lireInfo(lignes[lignes.size() - 2]);
-    ASSERT_TRUE(court.has_value());
-    EXPECT_LE(court->profondeur, 5);
-
     s.envoyer("position startpos");
     s.envoyer("go infinite");
     ASSERT_FALSE(s.attendreLigne("info depth 4 ", 60s).empty());
@@ -172,9 +174,11 @@ TEST(Uci, TempsInfiniEtStop)
     for (const std::string& l : decouper(s.sortie()))
         if (std::optional<infoUci> i = lireInfo(l)) derniere = i;
     ASSERT_TRUE(derniere.has_value());
-    EXPECT_EQ(meilleur, "bestmove " + derniere->pv[0]);
+    EXPECT_EQ(coupDe(meilleur), derniere->pv[0]);
     EXPECT_EQ(lignesCommencant(s.sortie().substr(avant), "bestmove").size(), 1u);
 
+    // "quit" during a search: its "bestmove" first, as for any command that
+    // ends the search
     s.envoyer("go infinite");
     ASSERT_FALSE(s.attendreLigne("info depth 3 ", 60s).empty());
     s.envoyer("quit");
@@ -206,7 +210,7 @@ TEST(Uci, UnMeilleurCoupParGo)
     const position apresD4 = *apresCoup(convFENSansJournal(FEN_DEPART), "d2d4");
     for (std::size_t i = 2; i < 6; ++i) {
         const position& ou = i < 4 ? convFENSansJournal(FEN_DEPART) : apresD4;
-        EXPECT_TRUE(coupLegal(ou, meilleurs[i].substr(9)).has_value()) << meilleurs[i];
+        EXPECT_TRUE(coupLegal(ou, coupDe(meilleurs[i])).has_value()) << meilleurs[i];
     }
     s.envoyer("quit");
     EXPECT_EQ(s.fermer(10s), 0);
@@ -231,7 +235,7 @@ TEST(Uci, LongueLignePosition)
     for (const std::string& l : {std::string("uci"), ligne, std::string("go depth 1")}) s.envoyer(l);
     const std::vector<std::string> lignes = jusquAuMeilleurCoup(s);
     ASSERT_FALSE(lignes.empty());
-    EXPECT_TRUE(coupLegal(p, lignes.back().substr(9)).has_value()) << lignes.back();
+    EXPECT_TRUE(coupLegal(p, coupDe(lignes.back())).has_value()) << lignes.back();
     for (const std::string& l : lignes) EXPECT_NE(l.rfind("info string", 0), 0u) << l;
     s.envoyer("quit");
     EXPECT_EQ(s.fermer(10s), 0);
@@ -255,7 +259,17 @@ TEST(Uci, LignesPositionHostiles)
         {"position startpos moves e2e4 e7e5 e1g1", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", true},
         {"position startpos  moves  e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false},
         {"position fen k7/2P5/1K6/8/8/8/8/8 w - - 0 1 moves c7c8Q", nullptr, false},  // mated by the new queen
-        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", nullptr, false},                       // no king, no move
+        // FEN texts that cannot be played from: refused, the position stays
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", FEN_DEPART, true},  // no king
+        {"position fen xyz", FEN_DEPART, true},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", FEN_DEPART, true},  // 9 ranks
+        {"position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", FEN_DEPART, true},
+        {"position fen k7/8/8/8/8/8/8/K6r b - - 0 1", FEN_DEPART, true},  // the side not to move in check
+        {"position fen 4k3/8/8/8/8/8/8/P3K3 w - - 0 1", FEN_DEPART, true},  // a pawn on its first rank
+        // words where "moves" should be: passed over
+        {"position startpos e2e4", FEN_DEPART, true},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 e1g1", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", true},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - moves e1g1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1", false},
         {"position startpos moves e2e4 \xff\xfe a7a6", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", true},
     };
     for (const cas& c : tous) {
@@ -270,12 +284,178 @@ TEST(Uci, LignesPositionHostiles)
         if (c.fen == nullptr) {
             EXPECT_EQ(lignes.back(), "bestmove 0000");
         } else {
-            EXPECT_TRUE(coupLegal(convFENSansJournal(c.fen), lignes.back().substr(9)).has_value()) << lignes.back();
+            EXPECT_TRUE(coupLegal(convFENSansJournal(c.fen), coupDe(lignes.back())).has_value()) << lignes.back();
         }
         s.envoyer("quit");
         EXPECT_EQ(s.fermer(10s), 0);
         EXPECT_EQ(s.erreurs(), "");
     }
+}
+
+// Seconds since a time point.
+double depuis(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// A middlegame where each iteration takes a while.
+constexpr const char* MILIEU = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+
+// Each limit of "go" through the binary, with what must hold of its answer:
+// how soon the bestmove may come (a lower bound holds on a loaded machine; the
+// upper bounds are generous, the times are printed), the last info line's
+// depth and node count, the root move, and one bestmove for the go.
+TEST(Uci, ChaqueLimiteDuGo)
+{
+    struct cas {
+        const char* nom;
+        const char* fen;
+        std::string go;
+        double auPlusTot;      // seconds the bestmove may not come before
+        double auPlusTard;     // generous bound
+        int profondeur;        // the last info's depth, 0: any
+        int profondeurMin;     // at least this depth
+        long long noeudsMax;   // the last info's node count at most, 0: any
+        const char* coup;      // the move, "" any
+    };
+    const std::vector<cas> tous = {
+        {"movetime", MILIEU, "go movetime 500", 0.45, 10, 0, 0, 0, ""},
+        {"a clock, sudden death", MILIEU, "go wtime 10000 btime 10000", 0.0, 10, 0, 1, 0, ""},
+        {"a clock with increment", MILIEU, "go wtime 2000 btime 2000 winc 500 binc 500", 0.0, 2, 0, 1, 0, ""},
+        {"a clock, one move to the control", MILIEU, "go wtime 1000 btime 1000 movestogo 1", 0.0, 1, 0, 1, 0, ""},
+        {"depth alone", MILIEU, "go depth 3", 0.0, 30, 3, 3, 0, ""},
+        {"no limit at all: the depth of new", MILIEU, "go", 0.0, 60, 5, 5, 0, ""},
+        {"nodes", MILIEU, "go nodes 5000", 0.0, 30, 0, 1, 5000, ""},
+        {"mate 1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 1", 0.0, 30, 2, 2, 0, "a1a8"},
+        {"mate 2", "7k/8/8/6K1/8/8/8/R7 w - - 0 1", "go mate 2", 0.0, 60, 4, 4, 0, "g5g6"},
+        {"searchmoves", FEN_DEPART, "go depth 3 searchmoves a2a3", 0.0, 30, 3, 3, 0, "a2a3"},
+        {"searchmoves first", FEN_DEPART, "go searchmoves h2h4 depth 2", 0.0, 30, 2, 2, 0, "h2h4"},
+        {"tabs between words", FEN_DEPART, "go\tdepth\t1", 0.0, 30, 1, 1, 0, ""},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.nom);
+        sessionMoteur s;
+        for (const std::string& l : {std::string("uci"), std::string("position fen ") + c.fen}) s.envoyer(l);
+        const auto debut = std::chrono::steady_clock::now();
+        s.envoyer(c.go);
+        const std::vector<std::string> lignes = jusquAuMeilleurCoup(s);
+        const double secondes = depuis(debut);
+        ASSERT_FALSE(lignes.empty());
+        std::printf("[ go       ] %-34s %.3f s  %s\n", c.go.c_str(), secondes, lignes.back().c_str());
+        EXPECT_GE(secondes, c.auPlusTot);
+        EXPECT_LE(secondes, c.auPlusTard);
+        std::optional<infoUci> derniere;
+        for (const std::string& l : lignes)
+            if (std::optional<infoUci> i = lireInfo(l)) derniere = i;
+        ASSERT_TRUE(derniere.has_value());
+        if (c.profondeur) {
+            EXPECT_EQ(derniere->profondeur, c.profondeur);
+        }
+        EXPECT_GE(derniere->profondeur, c.profondeurMin);
+        if (c.noeudsMax) {
+            EXPECT_LE(derniere->noeuds, c.noeudsMax);
+        }
+        if (*c.coup) {
+            EXPECT_EQ(coupDe(lignes.back()), c.coup);
+        }
+        EXPECT_EQ(coupDe(lignes.back()), derniere->pv[0]);
+        if (std::string(c.nom).rfind("searchmoves", 0) == 0) {
+            for (const std::string& l : lignes) {
+                const std::optional<infoUci> i = lireInfo(l);
+                if (i) {
+                    EXPECT_EQ(i->pv[0], c.coup) << l;
+                }
+            }
+        }
+        if (std::string(c.nom).rfind("mate", 0) == 0) {
+            EXPECT_EQ(derniere->score, std::string("mate ") + c.nom[5]);
+        }
+        s.envoyer("isready");
+        EXPECT_EQ(s.attendreLigne("readyok", 20s), "readyok");
+        EXPECT_EQ(lignesCommencant(s.sortie(), "bestmove").size(), 1u);
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
+    }
+}
+
+// Pondering: "go ponder" sends no bestmove, however long, until "ponderhit"
+// (then its clock runs, and the move comes within it) or "stop".
+TEST(Uci, ReflexionAnticipee)
+{
+    for (const char* fin : {"ponderhit", "stop"}) {
+        SCOPED_TRACE(fin);
+        sessionMoteur s;
+        for (const std::string& l : {std::string("uci"), std::string("setoption name Ponder value true"),
+                                     std::string("position fen ") + MILIEU,
+                                     std::string("go ponder wtime 2000 btime 2000 winc 100 binc 100")})
+            s.envoyer(l);
+        ASSERT_FALSE(s.attendreLigne("info depth 3 ", 30s).empty());
+        s.lireDisponible(std::chrono::milliseconds(800));  // past the whole soft limit of that clock
+        EXPECT_TRUE(lignesCommencant(s.sortie(), "bestmove").empty()) << "a bestmove while pondering";
+        const auto debut = std::chrono::steady_clock::now();
+        s.envoyer(fin);
+        const std::string meilleur = s.attendreLigne("bestmove", 30s);
+        std::printf("[ ponder   ] %s: %s after %.3f s\n", fin, meilleur.c_str(), depuis(debut));
+        EXPECT_FALSE(meilleur.empty());
+        EXPECT_LE(depuis(debut), 10.0);
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
+        EXPECT_EQ(lignesCommencant(s.sortie(), "bestmove").size(), 1u);
+    }
+}
+
+// White space as the protocol allows: leading, trailing, tabs, several spaces;
+// a first line of spaces and "   uci" still opens the session; a word UCI
+// does not know before "uci" does not make it an xboard session.
+TEST(Uci, EspacesEtPremiereLigne)
+{
+    const sortieMoteur r = lancerMoteur("   \n   uci  \n  isready\n\tisready\t\nisready   \n"
+                                        "position   startpos   moves  e2e4\ngo\tdepth\t1\nquit\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.sortie.find("uciok\n"), std::string::npos) << r.sortie;
+    EXPECT_EQ(lignesCommencant(r.sortie, "readyok").size(), 3u) << r.sortie;
+    EXPECT_EQ(lignesCommencant(r.sortie, "bestmove").size(), 1u) << r.sortie;
+    EXPECT_EQ(r.sortie.find("info string"), std::string::npos) << r.sortie;
+    const sortieMoteur avant = lancerMoteur("isready\nuci\nisready\nquit\n");
+    EXPECT_NE(avant.sortie.find("uciok\n"), std::string::npos) << avant.sortie;
+    EXPECT_EQ(lignesCommencant(avant.sortie, "readyok").size(), 1u) << avant.sortie;
+}
+
+// The end of the input while a search runs: its bestmove, then the engine
+// ends. A root where the game is over: its score, then "bestmove 0000".
+TEST(Uci, FinDEntreeEtRacineFinie)
+{
+    const sortieMoteur r = lancerMoteur(std::string("uci\nposition fen ") + MILIEU + "\ngo infinite\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(lignesCommencant(r.sortie, "bestmove").size(), 1u) << r.sortie;
+    EXPECT_TRUE(finitParArret(r.journal));
+    struct cas {
+        const char* fen;
+        const char* info;
+    };
+    for (const cas& c : {cas{"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "info depth 0 score mate 0"},
+                         cas{"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"}}) {
+        const sortieMoteur f = lancerMoteur(std::string("uci\nposition fen ") + c.fen + "\ngo depth 3\nquit\n");
+        const std::vector<std::string> l = decouper(f.sortie);
+        ASSERT_GE(l.size(), 2u);
+        EXPECT_EQ(l[l.size() - 2], c.info);
+        EXPECT_EQ(l.back(), "bestmove 0000");
+    }
+}
+
+// Options: listed at "uci", set by "setoption" in any letter case; a wrong
+// value or name gets an info line; Move Overhead shortens "movetime".
+TEST(Uci, Options)
+{
+    const sortieMoteur r = lancerMoteur("uci\nsetoption name move overhead value 400\nsetoption name Ponder value maybe\n"
+                                        "setoption name Hash value 16\nsetoption name Move Overhead value -3\n"
+                                        "position startpos\ngo movetime 1000\nisready\nquit\n");
+    EXPECT_EQ(lignesCommencant(r.sortie, "info string").size(), 3u) << r.sortie;
+    std::optional<infoUci> derniere;
+    for (const std::string& l : decouper(r.sortie))
+        if (std::optional<infoUci> i = lireInfo(l)) derniere = i;
+    ASSERT_TRUE(derniere.has_value());
+    EXPECT_LT(derniere->temps, 1000 - 400 + 50) << "the overhead was not kept back";
 }
 
 // Only a first word "uci" opens a UCI session: in an xboard session "uci" is
@@ -290,7 +470,8 @@ TEST(Uci, SeulementEnPremierMot)
                                         "xboard\nprotover 2\nquit\n");
     EXPECT_EQ(u.code, 0);
     for (const std::string& l : decouper(u.sortie)) {
-        const bool connue = l.rfind("id ", 0) == 0 || l == "uciok" || l.rfind("info string ", 0) == 0;
+        const bool connue = l.rfind("id ", 0) == 0 || l.rfind("option ", 0) == 0 || l == "uciok" ||
+                            l.rfind("info string ", 0) == 0;
         EXPECT_TRUE(connue) << l;
     }
     EXPECT_EQ(u.sortie.find("feature"), std::string::npos);

@@ -48,9 +48,14 @@ set(ORVANELLE_XBOARD_SORTIE ${CMAKE_BINARY_DIR}/xboard-match)
 set(ORVANELLE_XBOARD_OUTIL ${CMAKE_SOURCE_DIR}/tools/xboard-match)
 set(ORVANELLE_OUVERTURES ${CMAKE_CURRENT_SOURCE_DIR}/data/xboard/ouvertures.fen)
 
-# orvanelle_xboard(NAME TIMEOUT SERIAL args...): one match of the tool on the
+# Each match and the GUI test start an Xvfb of their own (on a display it
+# picks), so they run side by side; a clock game, and the GUI test with its
+# clicks, counts as two processors for CTest's scheduling, so that it keeps a
+# processor for the engine whatever else runs.
+#
+# orvanelle_xboard(NAME TIMEOUT CLOCK args...): one match of the tool on the
 # freshly built engine, its files in the build tree under xboard-match/NAME.
-function(orvanelle_xboard nom delai serie)
+function(orvanelle_xboard nom delai horloge)
   if(Python3_Interpreter_FOUND)
     add_test(NAME ${nom}
       COMMAND ${Python3_EXECUTABLE} ${ORVANELLE_XBOARD_OUTIL}
@@ -62,9 +67,8 @@ function(orvanelle_xboard nom delai serie)
   endif()
   # the tool's own --timeout ends the run first and cleans up after itself
   set_tests_properties(${nom} PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT ${delai})
-  if(serie)
-    # a clock game: keep other tests from taking the engine's CPU
-    set_tests_properties(${nom} PROPERTIES RUN_SERIAL TRUE)
+  if(horloge)
+    set_tests_properties(${nom} PROPERTIES PROCESSORS 2)
   endif()
 endfunction()
 
@@ -99,11 +103,9 @@ else()
               ${ORVANELLE_XBOARD_SORTIE}/detecteur)
     set_tests_properties(xboard-detecteur PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT 200)
 
-    # clicks and key presses on one screen: nothing else may take the CPU
-    # between a click and the window's answer
     add_test(NAME xboard-gui
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/xboard-gui
               --engine $<TARGET_FILE:orvanelle> --out ${ORVANELLE_XBOARD_SORTIE}/gui)
-    set_tests_properties(xboard-gui PROPERTIES LABELS xboard SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
+    set_tests_properties(xboard-gui PROPERTIES LABELS "xboard;gui" SKIP_RETURN_CODE 77 TIMEOUT 600 PROCESSORS 2)
   endif()
 endif()

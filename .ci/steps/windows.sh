@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# CI step: the Windows build. Cross-compiles orvanelle.exe and its tools with
+# mingw-w64 and makes the release zip (workflow "windows"), checks that the
+# executable needs no DLL but Windows' own, then runs its suite under Wine
+# (workflow "test-windows": the binary-driving tests, the perft suite and the
+# bench signature against the .exe files).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+cmake --workflow --preset windows
+
+# Only system DLLs: the C++ runtime and winpthread are linked in.
+dlls=$(x86_64-w64-mingw32-objdump -p build/windows/orvanelle.exe | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+echo "orvanelle.exe imports: $(echo $dlls)"
+for d in $dlls; do
+  case "$d" in
+    kernel32.dll|msvcrt.dll|user32.dll|advapi32.dll|ws2_32.dll|ntdll.dll) ;;
+    *) echo "FAIL: orvanelle.exe needs $d beside it"; exit 1 ;;
+  esac
+done
+unzip -l build/windows/orvanelle-*-windows-x86_64.zip
+
+cmake --workflow --preset test-windows
