@@ -27,6 +27,12 @@
 #                       run by xboard through Debian's polyglot adapter
 #                       (xboard -fUCI), at 40 moves in 5 seconds and at a
 #                       fixed depth
+#   xboard-uci-increment  the same at 3 seconds + 1 a move (xboard -inc 1).
+#                       polyglot 2.0.4 turns xboard's "level 0 0:03 1" into
+#                       "go wtime W btime B winc 1000 binc 1000", but passes
+#                       a fractional increment on as nothing ("level 0 0:05
+#                       0.1" gives "go wtime 5000 btime 5000"): increments
+#                       of 0.1 s are sent by tools/uci-match (tests/uci.cmake)
 # Each fails on an illegal move, a loss on time, a false claim, an engine that
 # exits or hangs, or a game that does not end normally. Without xboard, Xvfb
 # or hoichess they print a SKIPPED line and are reported as skipped.
@@ -83,6 +89,7 @@ else()
   orvanelle_xboard(xboard-uci-cadence 260 TRUE --uci --games 4 --tc 40/5 --max-moves 100 --timeout 200)
   orvanelle_xboard(xboard-uci-profondeur 300 FALSE --uci --games 4 --depth 4 --tc 40/300 --max-moves 100
                    --timeout 240)
+  orvanelle_xboard(xboard-uci-increment 400 TRUE --uci --games 2 --tc 0/3+1 --max-moves 40 --timeout 340)
 
   if(Python3_Interpreter_FOUND)
     # the faulty engine, copied so that it is executable whatever the checkout
