@@ -43,18 +43,22 @@ float allouer(cadence c, float temps)
 
 float finDIteration(float reserve) { return reserve - (0.1f + 0.1f * reserve); }
 
-// dispo is the clock less the margin. souple is dispo over the moves to go
-// (at most 40, as many in sudden death) and three quarters of the
-// increment, at most half of dispo; dur is four times souple, at most three
-// quarters of dispo.
+// dispo is the clock less the margin, k the moves it is shared over (those
+// to the control, at most 40; 40 in sudden death). souple is dispo / k and
+// three quarters of the increment, at most dispo / min(k + 1, 8); dur four
+// times souple, at most twice that cap and three quarters of dispo. The caps
+// keep a reserve when the increment is large beside the clock: a move never
+// takes more than a quarter of it but close to the control, so the clock
+// settles above four increments instead of running down to the margin.
 tempsDuCoup tempsSurHorloge(int temps, int increment, int parPeriode, int marge)
 {
     constexpr int HORIZON = 40;  // moves a clock is shared over in sudden death
+    constexpr int PART = 8;      // the smallest share of the clock a soft limit may be
     const double dispo = std::max(1.0, static_cast<double>(temps) - std::max(0, marge));
     const int coups = parPeriode > 0 ? std::min(parPeriode, HORIZON) : HORIZON;
-    double souple = dispo / coups + 0.75 * std::max(0, increment);
-    souple = std::min(souple, 0.5 * dispo);
-    const double dur = std::min(4.0 * souple, 0.75 * dispo);
+    const double plafond = dispo / std::min(coups + 1, PART);
+    const double souple = std::min(dispo / coups + 0.75 * std::max(0, increment), plafond);
+    const double dur = std::min({4.0 * souple, 2.0 * plafond, 0.75 * dispo});
     return tempsDuCoup{static_cast<float>(souple / 1000.0), static_cast<float>(dur / 1000.0)};
 }
 

@@ -46,7 +46,8 @@ struct tempsDuCoup {
 // control (0: the rest of the game), marge milliseconds kept for the
 // interface's side: a share of the clock for the moves to come (more when few
 // are left to the control, a fortieth in sudden death), most of the
-// increment, and never so much that the clock would fall to the margin.
+// increment, and never so much that the clock runs down: a quarter of it at
+// most, but close to the control.
 tempsDuCoup tempsSurHorloge(int temps, int increment, int parPeriode, int marge);
 
 // Returns 1 once the budget is spent (and charges enCours.temps with the time
