@@ -10,6 +10,7 @@
 // in a position that is no longer current.
 #include "recherche.hpp"
 
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -112,6 +113,26 @@ void restreindreRacine(position& p, listeCoups& coups)
 // ---- the tie-break generator
 
 std::uint32_t etatAlea = 1;
+
+constexpr std::uint32_t ALEA_MUL = 1103515245u, ALEA_INC = 12345u;
+
+// The generator's state after k steps is a * x + c, x the state before:
+// SAUTS[k] for k up to MAX_SAUT, so that a run of draws is skipped in one
+// step.
+struct saut {
+    std::uint32_t a;
+    std::uint32_t c;
+};
+constexpr int MAX_SAUT = 256;
+constexpr std::array<saut, MAX_SAUT + 1> SAUTS = [] {
+    std::array<saut, MAX_SAUT + 1> t{};
+    t[0] = saut{1u, 0u};
+    for (int k = 0; k < MAX_SAUT; ++k) t[k + 1] = saut{t[k].a * ALEA_MUL, t[k].c * ALEA_MUL + ALEA_INC};
+    return t;
+}();
+
+// The value a state of the generator gives, 0..32767.
+constexpr std::int16_t valeurAlea(std::uint32_t x) { return static_cast<std::int16_t>((x / 65536u) % 32768u); }
 
 // Material values, the one table they come from: White pawn, knight,
 // bishop, rook, queen, then Black's.
@@ -405,12 +426,138 @@ int feuillesComptees(position& p, int somme, choix& meilleur)
     return vus;
 }
 
+// What feuillesGroupees returns when it leaves the node to feuillesComptees.
+constexpr int SANS_GROUPE = -2;
+
+// The same as feuillesComptees, the leaves taken all at once: the node cuts
+// off at the first move whose score passes the bound, and else keeps the
+// first of the moves with the greatest score and, among them, the greatest
+// draw; the k-th leaf's draw is the generator's k-th value from its state,
+// reached in one step (SAUTS). So a run of moves that take nothing costs
+// nothing unless the node cuts there or one of them may be the best, and the
+// node count and the generator are moved on once for the node. Returns
+// SANS_GROUPE, having changed nothing, when a control of the search or a
+// stop request may come among its leaves (the leaves are then counted one by
+// one, as the control needs), for a position of the literal road and for a
+// node with more moves than SAUTS reaches.
+int feuillesGroupees(position& p, int somme, choix& meilleur)
+{
+    if (arretDemande.load(std::memory_order_relaxed) ||
+        (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)))
+        return SANS_GROUPE;
+    generateur::profil pieces(&p);
+    if (!pieces.rapide()) return SANS_GROUPE;
+    // scores from the side to move's view: more is better, and the node cuts
+    // off past borne
+    const int signe = meilleur.blanc ? 1 : -1;
+    const int borne = meilleur.blanc ? meilleur.beta : -meilleur.alpha;
+    const std::int16_t calme = scoreStatique(somme);
+    const int calmeVu = signe * calme;
+    const std::uint32_t depart = etatAlea;
+    auto tirage = [depart](int k) { return valeurAlea(SAUTS[k].a * depart + SAUTS[k].c); };
+
+    // the best of the moves that take something or promote, so far
+    int scoreAutre = -SCORE_MAT - 1, tirageAutre = 0, indiceAutre = 0;
+    coup coupAutre{};
+    // the runs of moves that take nothing: where the first stands among the
+    // node's moves, how many, their piece's cell and the first one's rank there
+    struct serie {
+        int debut;
+        int nombre;
+        int cellule;
+        int rang;
+    };
+    serie series[MAX_SAUT];
+    int nbSeries = 0;
+    int n = 0;  // moves seen
+    choix resultat = meilleur;
+    auto garder = [&](std::int16_t score, std::int16_t alea, coup c) {
+        (resultat.blanc ? resultat.blancs : resultat.noirs) = score;
+        resultat.alea = alea;
+        resultat.c = c;
+        resultat.indice = 0;
+    };
+    int vus = -1;  // set at a cut-off
+    while (vus < 0 && pieces.suivante()) {
+        int rang = 0;  // of the next move among its piece's
+        for (const generateur::element* e = pieces.debut(); e != pieces.fin(); ++e) {
+            const int nombre = e->nombre == 0 ? 1 : e->nombre;
+            if (n + nombre > MAX_SAUT) return SANS_GROUPE;
+            if (e->nombre == 0) {
+                const std::int16_t score = scoreStatique(materielApres(p, somme, e->c, pieces.piece(), e->prise));
+                assert(score == evalStat(entrerCoup(p, e->c)));
+                const int vu = signe * score;
+                if (vu > borne) {
+                    vus = n + 1;
+                    garder(score, tirage(vus), e->c);
+                    break;
+                }
+                if (vu >= scoreAutre) {
+                    const int t = tirage(n + 1);
+                    if (vu > scoreAutre || t > tirageAutre) {
+                        scoreAutre = vu;
+                        tirageAutre = t;
+                        indiceAutre = n;
+                        coupAutre = e->c;
+                    }
+                }
+            } else {
+                if (calmeVu > borne) {
+                    vus = n + 1;
+                    garder(calme, tirage(vus), pieces.coupNumero(pieces.cellule(), rang));
+                    break;
+                }
+                series[nbSeries++] = serie{n, nombre, pieces.cellule(), rang};
+            }
+            n += nombre;
+            rang += nombre;
+        }
+    }
+    if (vus < 0) vus = n;
+    if (vus == 0) return 0;
+    if (etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle) return SANS_GROUPE;
+
+    if (n == vus) {  // no cut-off: the best of all
+        if (nbSeries > 0 && calmeVu >= scoreAutre) {
+            // the first greatest draw among the moves that take nothing
+            int meilleurTirage = -1, indice = 0, laSerie = 0, rangSerie = 0;
+            for (int i = 0; i < nbSeries; ++i) {
+                const serie& r = series[i];
+                std::uint32_t x = SAUTS[r.debut + 1].a * depart + SAUTS[r.debut + 1].c;
+                for (int j = 0; j < r.nombre; ++j, x = x * ALEA_MUL + ALEA_INC) {
+                    const int t = valeurAlea(x);
+                    if (t > meilleurTirage) {
+                        meilleurTirage = t;
+                        indice = r.debut + j;
+                        laSerie = i;
+                        rangSerie = j;
+                    }
+                }
+            }
+            if (calmeVu > scoreAutre || meilleurTirage > tirageAutre ||
+                (meilleurTirage == tirageAutre && indice < indiceAutre)) {
+                const serie& r = series[laSerie];
+                garder(calme, static_cast<std::int16_t>(meilleurTirage), pieces.coupNumero(r.cellule, r.rang + rangSerie));
+            } else {
+                garder(static_cast<std::int16_t>(signe * scoreAutre), static_cast<std::int16_t>(tirageAutre), coupAutre);
+            }
+        } else {
+            garder(static_cast<std::int16_t>(signe * scoreAutre), static_cast<std::int16_t>(tirageAutre), coupAutre);
+        }
+    }
+    meilleur = resultat;
+    etat.noeuds += static_cast<std::uint64_t>(vus);
+    etatAlea = SAUTS[vus].a * depart + SAUTS[vus].c;
+    return vus;
+}
+
 // A node whose children are leaves (see chercherNoeud): each move is scored
 // as the generator hands it over, from this node's material and the move,
 // without making it; the moves after a cut-off are never generated. The
 // fifty-move draw needs no move; mate and stalemate are known once the
-// generator has handed none. In builds with assertions, the runs of
-// feuillesComptees are checked against the written road at every node.
+// generator has handed none. In builds with assertions, the counted road
+// (feuillesGroupees, or feuillesComptees where it stands aside) is checked
+// against the written road at every node.
 ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha,
                                                    std::int16_t beta, ligneRecherche& sortie)
 {
@@ -428,7 +575,8 @@ ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int n
         etatAlea = alea;
         etat.noeuds = noeuds;
 #endif
-        vus = feuillesComptees(p, somme, meilleur);
+        vus = feuillesGroupees(p, somme, meilleur);
+        if (vus == SANS_GROUPE) vus = feuillesComptees(p, somme, meilleur);
         assert(vus < 0 || vusEcrits < 0 ||
                (vus == vusEcrits && etatAlea == aleaEcrit && etat.noeuds == noeudsEcrits &&
                 meilleur.blancs == ecrit.blancs && meilleur.noirs == ecrit.noirs && meilleur.alea == ecrit.alea &&
@@ -798,6 +946,6 @@ void semerAlea(std::uint32_t graine) { etatAlea = graine; }
 // its example).
 std::int16_t tirerAlea()
 {
-    etatAlea = etatAlea * 1103515245u + 12345u;
-    return static_cast<std::int16_t>((etatAlea / 65536u) % 32768u);
+    etatAlea = etatAlea * ALEA_MUL + ALEA_INC;
+    return valeurAlea(etatAlea);
 }
