@@ -10,6 +10,7 @@
 // in a position that is no longer current.
 #include "recherche.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cassert>
@@ -429,125 +430,165 @@ int feuillesComptees(position& p, int somme, choix& meilleur)
 // What feuillesGroupees returns when it leaves the node to feuillesComptees.
 constexpr int SANS_GROUPE = -2;
 
+// The generator's state k steps after state x.
+inline std::uint32_t sauter(std::uint32_t x, int k) { return SAUTS[k].a * x + SAUTS[k].c; }
+
+// Returns the index, among the n draws that follow state x (1 <= n <=
+// MAX_SAUT), of the first of the greatest, and its value in valeur: four
+// strands of the sequence side by side, each moving on four steps at once;
+// a draw's key is its value, then its index backwards, so that the greatest
+// key is the first greatest draw.
+int premierPlusGrand(std::uint32_t x, int n, int& valeur)
+{
+    assert(n >= 1 && n <= MAX_SAUT);
+    auto cle = [](std::uint32_t y, int i) { return valeurAlea(y) << 9 | (MAX_SAUT - i); };
+    std::uint32_t x0 = sauter(x, 1), x1 = sauter(x, 2), x2 = sauter(x, 3), x3 = sauter(x, 4);
+    const saut& quatre = SAUTS[4];
+    int meilleure = 0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        meilleure = std::max({meilleure, cle(x0, i), cle(x1, i + 1), cle(x2, i + 2), cle(x3, i + 3)});
+        x0 = quatre.a * x0 + quatre.c;
+        x1 = quatre.a * x1 + quatre.c;
+        x2 = quatre.a * x2 + quatre.c;
+        x3 = quatre.a * x3 + quatre.c;
+    }
+    for (; i < n; ++i, x0 = x0 * ALEA_MUL + ALEA_INC) meilleure = std::max(meilleure, cle(x0, i));
+    valeur = meilleure >> 9;
+    return MAX_SAUT - (meilleure & 511);
+}
+
+// The reader of a node's moves on the grouped road (a generateur::lecture
+// hands them over): counts them, and keeps the first that passes the bound,
+// where the node cuts off, or else the best of those that take something or
+// promote, with its draw. Scores are seen from the side to move: more is
+// better.
+struct lecteurGroupe {
+    const position& p;
+    int somme;            // the node's material
+    int signe;            // 1 when White moves, -1 when Black does
+    int borne;            // the node cuts off past it
+    int calmeVu;          // the score of a move that takes nothing
+    std::uint32_t depart; // the generator's state before the node's leaves
+    int n = 0;            // moves read
+    int coupure = -1;     // the index of the move that cuts off, -1 none yet
+    bool coupureCalme = false;  // that move takes nothing (its piece is the last read)
+    bool plein = false;         // more moves than SAUTS reaches: read no more
+    int nbAutres = 0;           // moves read that take something or promote
+    int scoreAutre = -SCORE_MAT - 1;  // the best of them, or the one that cuts off
+    std::int16_t tirageAutre = 0;
+    coup coupAutre{};
+
+    void calmes(int k)
+    {
+        if (k > 0 && coupure < 0 && calmeVu > borne) {
+            coupure = n;
+            coupureCalme = true;
+        }
+        n += k;
+    }
+
+    void autre(coup c, std::int16_t piece, std::int16_t prise)
+    {
+        if (coupure >= 0 || plein) return;
+        if (n >= MAX_SAUT) {
+            plein = true;
+            return;
+        }
+        ++nbAutres;
+        const int vu = signe * scoreStatique(materielApres(p, somme, c, piece, prise));
+        assert(vu == signe * evalStat(entrerCoup(p, c)));
+        if (vu > borne) {
+            coupure = n;
+            scoreAutre = vu;
+            coupAutre = c;
+        } else if (vu >= scoreAutre) {
+            const std::int16_t t = valeurAlea(sauter(depart, n + 1));
+            if (vu > scoreAutre || t > tirageAutre) {
+                scoreAutre = vu;
+                tirageAutre = t;
+                coupAutre = c;
+            }
+        }
+        ++n;
+    }
+};
+
 // The same as feuillesComptees, the leaves taken all at once: the node cuts
 // off at the first move whose score passes the bound, and else keeps the
 // first of the moves with the greatest score and, among them, the greatest
 // draw; the k-th leaf's draw is the generator's k-th value from its state,
-// reached in one step (SAUTS). So a run of moves that take nothing costs
-// nothing unless the node cuts there or one of them may be the best, and the
-// node count and the generator are moved on once for the node. Returns
-// SANS_GROUPE, having changed nothing, when a control of the search or a
-// stop request may come among its leaves (the leaves are then counted one by
-// one, as the control needs), for a position of the literal road and for a
-// node with more moves than SAUTS reaches.
+// reached in one step (SAUTS). A move that takes nothing scores less than
+// one that takes something or promotes, so the moves that take nothing
+// matter only where the node cuts off at one of them or has no other; they
+// are only counted, and the node count and the generator move on once for
+// the node. Returns SANS_GROUPE, having changed nothing, when a control of
+// the search or a stop request may come among its leaves (the leaves are
+// then counted one by one, as the control needs), for a position of the
+// literal road, for a node with more moves than SAUTS reaches, and where a
+// move that takes something scores no more than one that takes nothing (a
+// king taken, a material past the static bound).
 int feuillesGroupees(position& p, int somme, choix& meilleur)
 {
     if (arretDemande.load(std::memory_order_relaxed) ||
         (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)))
         return SANS_GROUPE;
-    generateur::profil pieces(&p);
-    if (!pieces.rapide()) return SANS_GROUPE;
-    // scores from the side to move's view: more is better, and the node cuts
-    // off past borne
     const int signe = meilleur.blanc ? 1 : -1;
-    const int borne = meilleur.blanc ? meilleur.beta : -meilleur.alpha;
     const std::int16_t calme = scoreStatique(somme);
-    const int calmeVu = signe * calme;
-    const std::uint32_t depart = etatAlea;
-    auto tirage = [depart](int k) { return valeurAlea(SAUTS[k].a * depart + SAUTS[k].c); };
-
-    // the best of the moves that take something or promote, so far
-    int scoreAutre = -SCORE_MAT - 1, tirageAutre = 0, indiceAutre = 0;
-    coup coupAutre{};
-    // the runs of moves that take nothing: where the first stands among the
-    // node's moves, how many, their piece's cell and the first one's rank there
-    struct serie {
-        int debut;
-        int nombre;
+    lecteurGroupe l{p, somme, signe, meilleur.blanc ? meilleur.beta : -meilleur.alpha, signe * calme, etatAlea};
+    generateur::lecture<lecteurGroupe> pieces(&p, l);
+    if (!pieces.rapide()) return SANS_GROUPE;
+    // the pieces that have moves: their cells and the index of their first
+    struct piece {
         int cellule;
-        int rang;
+        int debut;
     };
-    serie series[MAX_SAUT];
-    int nbSeries = 0;
-    int n = 0;  // moves seen
-    choix resultat = meilleur;
-    auto garder = [&](std::int16_t score, std::int16_t alea, coup c) {
-        (resultat.blanc ? resultat.blancs : resultat.noirs) = score;
-        resultat.alea = alea;
-        resultat.c = c;
-        resultat.indice = 0;
-    };
-    int vus = -1;  // set at a cut-off
-    while (vus < 0 && pieces.suivante()) {
-        int rang = 0;  // of the next move among its piece's
-        for (const generateur::element* e = pieces.debut(); e != pieces.fin(); ++e) {
-            const int nombre = e->nombre == 0 ? 1 : e->nombre;
-            if (n + nombre > MAX_SAUT) return SANS_GROUPE;
-            if (e->nombre == 0) {
-                const std::int16_t score = scoreStatique(materielApres(p, somme, e->c, pieces.piece(), e->prise));
-                assert(score == evalStat(entrerCoup(p, e->c)));
-                const int vu = signe * score;
-                if (vu > borne) {
-                    vus = n + 1;
-                    garder(score, tirage(vus), e->c);
-                    break;
-                }
-                if (vu >= scoreAutre) {
-                    const int t = tirage(n + 1);
-                    if (vu > scoreAutre || t > tirageAutre) {
-                        scoreAutre = vu;
-                        tirageAutre = t;
-                        indiceAutre = n;
-                        coupAutre = e->c;
-                    }
-                }
-            } else {
-                if (calmeVu > borne) {
-                    vus = n + 1;
-                    garder(calme, tirage(vus), pieces.coupNumero(pieces.cellule(), rang));
-                    break;
-                }
-                series[nbSeries++] = serie{n, nombre, pieces.cellule(), rang};
-            }
-            n += nombre;
-            rang += nombre;
-        }
+    piece lues[64];
+    int nbLues = 0;
+    int debut = 0;  // of the last piece read
+    while (l.coupure < 0 && !l.plein) {
+        debut = l.n;
+        if (!pieces.suivante()) break;
+        if (l.n != debut) lues[nbLues++] = piece{pieces.cellule(), debut};
     }
-    if (vus < 0) vus = n;
+    if (l.plein) return SANS_GROUPE;
+    const int vus = l.coupure >= 0 ? l.coupure + 1 : l.n;
     if (vus == 0) return 0;
-    if (etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle) return SANS_GROUPE;
+    if (vus > MAX_SAUT || etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle)
+        return SANS_GROUPE;
 
-    if (n == vus) {  // no cut-off: the best of all
-        if (nbSeries > 0 && calmeVu >= scoreAutre) {
-            // the first greatest draw among the moves that take nothing
-            int meilleurTirage = -1, indice = 0, laSerie = 0, rangSerie = 0;
-            for (int i = 0; i < nbSeries; ++i) {
-                const serie& r = series[i];
-                std::uint32_t x = SAUTS[r.debut + 1].a * depart + SAUTS[r.debut + 1].c;
-                for (int j = 0; j < r.nombre; ++j, x = x * ALEA_MUL + ALEA_INC) {
-                    const int t = valeurAlea(x);
-                    if (t > meilleurTirage) {
-                        meilleurTirage = t;
-                        indice = r.debut + j;
-                        laSerie = i;
-                        rangSerie = j;
-                    }
-                }
-            }
-            if (calmeVu > scoreAutre || meilleurTirage > tirageAutre ||
-                (meilleurTirage == tirageAutre && indice < indiceAutre)) {
-                const serie& r = series[laSerie];
-                garder(calme, static_cast<std::int16_t>(meilleurTirage), pieces.coupNumero(r.cellule, r.rang + rangSerie));
-            } else {
-                garder(static_cast<std::int16_t>(signe * scoreAutre), static_cast<std::int16_t>(tirageAutre), coupAutre);
-            }
+    std::int16_t score, alea;
+    coup c;
+    if (l.coupure >= 0) {
+        alea = valeurAlea(sauter(l.depart, vus));
+        if (l.coupureCalme) {
+            score = calme;
+            c = pieces.coupNumero(pieces.cellule(), l.coupure - debut);
         } else {
-            garder(static_cast<std::int16_t>(signe * scoreAutre), static_cast<std::int16_t>(tirageAutre), coupAutre);
+            score = static_cast<std::int16_t>(signe * l.scoreAutre);
+            c = l.coupAutre;
         }
+    } else if (l.nbAutres == 0) {
+        int tirage = 0;
+        const int indice = premierPlusGrand(l.depart, vus, tirage);
+        int k = nbLues - 1;
+        while (lues[k].debut > indice) --k;
+        score = calme;
+        alea = static_cast<std::int16_t>(tirage);
+        c = pieces.coupNumero(lues[k].cellule, indice - lues[k].debut);
+    } else if (l.nbAutres == l.n || l.scoreAutre > l.calmeVu) {
+        score = static_cast<std::int16_t>(signe * l.scoreAutre);
+        alea = l.tirageAutre;
+        c = l.coupAutre;
+    } else {
+        return SANS_GROUPE;
     }
-    meilleur = resultat;
+    (meilleur.blanc ? meilleur.blancs : meilleur.noirs) = score;
+    meilleur.alea = alea;
+    meilleur.c = c;
+    meilleur.indice = 0;
     etat.noeuds += static_cast<std::uint64_t>(vus);
-    etatAlea = SAUTS[vus].a * depart + SAUTS[vus].c;
+    etatAlea = sauter(l.depart, vus);
     return vus;
 }
 
@@ -566,14 +607,18 @@ ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int n
     int vus;
     if (niveau > 0 && calmesComptes.load(std::memory_order_relaxed)) {
 #ifndef NDEBUG
+        // the written road first, the state it moves on (the generator, the
+        // node count, the controls it meets) put back after it
         const std::uint32_t alea = etatAlea;
-        const std::uint64_t noeuds = etat.noeuds;
+        const std::uint64_t noeuds = etat.noeuds, prochainControle = etat.prochainControle;
         choix ecrit = meilleur;
         const int vusEcrits = feuillesEcrites(p, somme, niveau, ecrit);
         const std::uint32_t aleaEcrit = etatAlea;
         const std::uint64_t noeudsEcrits = etat.noeuds;
         etatAlea = alea;
         etat.noeuds = noeuds;
+        etat.prochainControle = prochainControle;
+        etat.interrompue = false;
 #endif
         vus = feuillesGroupees(p, somme, meilleur);
         if (vus == SANS_GROUPE) vus = feuillesComptees(p, somme, meilleur);
