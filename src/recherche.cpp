@@ -471,35 +471,29 @@ struct lecteurGroupe {
     int calmeVu;          // the score of a move that takes nothing
     std::uint32_t depart; // the generator's state before the node's leaves
     int n = 0;            // moves read
-    int coupure = -1;     // the index of the move that cuts off, -1 none yet
-    bool coupureCalme = false;  // that move takes nothing (its piece is the last read)
-    bool plein = false;         // more moves than SAUTS reaches: read no more
-    int nbAutres = 0;           // moves read that take something or promote
+    bool fini = false;    // read no more: the node cuts off, or has more moves than SAUTS reaches
+    bool coupe = false;   // the node cuts off
+    int vus = 0;          // where it does, the moves up to that one
+    int nbAutres = 0;     // moves read that take something or promote
     int scoreAutre = -SCORE_MAT - 1;  // the best of them, or the one that cuts off
     std::int16_t tirageAutre = 0;
     coup coupAutre{};
 
-    void calmes(int k)
-    {
-        if (k > 0 && coupure < 0 && calmeVu > borne) {
-            coupure = n;
-            coupureCalme = true;
-        }
-        n += k;
-    }
+    void calmes(int k) { n += k; }
 
     void autre(coup c, std::int16_t piece, std::int16_t prise)
     {
-        if (coupure >= 0 || plein) return;
+        if (fini) return;
         if (n >= MAX_SAUT) {
-            plein = true;
+            fini = true;
             return;
         }
         ++nbAutres;
         const int vu = signe * scoreStatique(materielApres(p, somme, c, piece, prise));
         assert(vu == signe * evalStat(entrerCoup(p, c)));
         if (vu > borne) {
-            coupure = n;
+            fini = coupe = true;
+            vus = n + 1;
             scoreAutre = vu;
             coupAutre = c;
         } else if (vu >= scoreAutre) {
@@ -511,6 +505,25 @@ struct lecteurGroupe {
             }
         }
         ++n;
+    }
+};
+
+// The reader of a node that cuts off at its first move: keeps that move.
+struct lecteurPremier {
+    bool trouve = false;
+    bool prend = false;  // it takes something or promotes: c, piece and prise are set
+    coup c{};
+    std::int16_t piece = 0;
+    std::int16_t prise = 0;
+
+    void calmes(int k) { trouve = trouve || k > 0; }
+    void autre(coup m, std::int16_t de, std::int16_t vers)
+    {
+        if (trouve) return;
+        trouve = prend = true;
+        c = m;
+        piece = de;
+        prise = vers;
     }
 };
 
@@ -535,60 +548,71 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
         return SANS_GROUPE;
     const int signe = meilleur.blanc ? 1 : -1;
     const std::int16_t calme = scoreStatique(somme);
-    lecteurGroupe l{p, somme, signe, meilleur.blanc ? meilleur.beta : -meilleur.alpha, signe * calme, etatAlea};
-    generateur::lecture<lecteurGroupe> pieces(&p, l);
-    if (!pieces.rapide()) return SANS_GROUPE;
-    // the pieces that have moves: their cells and the index of their first
-    struct piece {
-        int cellule;
-        int debut;
-    };
-    piece lues[64];
-    int nbLues = 0;
-    int debut = 0;  // of the last piece read
-    while (l.coupure < 0 && !l.plein) {
-        debut = l.n;
-        if (!pieces.suivante()) break;
-        if (l.n != debut) lues[nbLues++] = piece{pieces.cellule(), debut};
-    }
-    if (l.plein) return SANS_GROUPE;
-    const int vus = l.coupure >= 0 ? l.coupure + 1 : l.n;
-    if (vus == 0) return 0;
-    if (vus > MAX_SAUT || etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle)
-        return SANS_GROUPE;
-
+    const int borne = meilleur.blanc ? meilleur.beta : -meilleur.alpha;
     std::int16_t score, alea;
     coup c;
-    if (l.coupure >= 0) {
-        alea = valeurAlea(sauter(l.depart, vus));
-        if (l.coupureCalme) {
-            score = calme;
-            c = pieces.coupNumero(pieces.cellule(), l.coupure - debut);
-        } else {
-            score = static_cast<std::int16_t>(signe * l.scoreAutre);
-            c = l.coupAutre;
+    int vus;
+    if (signe * calme > borne) {
+        // every move passes the bound: the node cuts off at its first
+        lecteurPremier l;
+        generateur::lecture<lecteurPremier> pieces(&p, l);
+        if (!pieces.rapide()) return SANS_GROUPE;
+        while (!l.trouve && pieces.suivante()) {
         }
-    } else if (l.nbAutres == 0) {
-        int tirage = 0;
-        const int indice = premierPlusGrand(l.depart, vus, tirage);
-        int k = nbLues - 1;
-        while (lues[k].debut > indice) --k;
-        score = calme;
-        alea = static_cast<std::int16_t>(tirage);
-        c = pieces.coupNumero(lues[k].cellule, indice - lues[k].debut);
-    } else if (l.nbAutres == l.n || l.scoreAutre > l.calmeVu) {
-        score = static_cast<std::int16_t>(signe * l.scoreAutre);
-        alea = l.tirageAutre;
-        c = l.coupAutre;
+        if (!l.trouve) return 0;
+        vus = 1;
+        if (etat.noeuds + 1 >= etat.prochainControle) return SANS_GROUPE;
+        if (l.prend) {
+            score = scoreStatique(materielApres(p, somme, l.c, l.piece, l.prise));
+            c = l.c;
+        } else {
+            score = calme;
+            c = pieces.coupNumero(pieces.cellule(), 0);
+        }
+        alea = valeurAlea(sauter(etatAlea, 1));
     } else {
-        return SANS_GROUPE;
+        lecteurGroupe l{p, somme, signe, borne, signe * calme, etatAlea};
+        generateur::lecture<lecteurGroupe> pieces(&p, l);
+        if (!pieces.rapide()) return SANS_GROUPE;
+        // the pieces read: their cells and the index of their first move
+        struct piece {
+            int cellule;
+            int debut;
+        };
+        piece lues[64];
+        int nbLues = 0;
+        for (int debut = 0; pieces.suivante() && !l.fini; debut = l.n) lues[nbLues++] = piece{pieces.cellule(), debut};
+        if (l.fini && !l.coupe) return SANS_GROUPE;
+        vus = l.coupe ? l.vus : l.n;
+        if (vus == 0) return 0;
+        if (vus > MAX_SAUT || etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle)
+            return SANS_GROUPE;
+        if (l.coupe) {
+            score = static_cast<std::int16_t>(signe * l.scoreAutre);
+            alea = valeurAlea(sauter(l.depart, vus));
+            c = l.coupAutre;
+        } else if (l.nbAutres == 0) {
+            int tirage = 0;
+            const int indice = premierPlusGrand(l.depart, vus, tirage);
+            int k = nbLues - 1;
+            while (lues[k].debut > indice) --k;
+            score = calme;
+            alea = static_cast<std::int16_t>(tirage);
+            c = pieces.coupNumero(lues[k].cellule, indice - lues[k].debut);
+        } else if (l.nbAutres == l.n || l.scoreAutre > l.calmeVu) {
+            score = static_cast<std::int16_t>(signe * l.scoreAutre);
+            alea = l.tirageAutre;
+            c = l.coupAutre;
+        } else {
+            return SANS_GROUPE;
+        }
     }
     (meilleur.blanc ? meilleur.blancs : meilleur.noirs) = score;
     meilleur.alea = alea;
     meilleur.c = c;
     meilleur.indice = 0;
     etat.noeuds += static_cast<std::uint64_t>(vus);
-    etatAlea = sauter(l.depart, vus);
+    etatAlea = sauter(etatAlea, vus);
     return vus;
 }
 
