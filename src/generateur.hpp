@@ -3,9 +3,11 @@
 // search's nodes above the leaves, which read the moves piece by piece as
 // they are generated: the board tables and masks, the check and pin
 // analysis, the generators of each kind of piece (written once for every
-// kind of generation: one that writes its list, one that sorts the moves
-// into runs of those that take nothing), and the two piece-by-piece readers
-// (parcours, profil).
+// kind of generation: one that writes its list, one that hands the moves to
+// a reader), and the piece-by-piece readers: parcours writes each piece's
+// moves, lecture hands them to a reader of the caller's, those that take
+// nothing as counts, and profil is such a reader, which gathers them into
+// runs.
 //
 // One road for every list. The generators offer each piece's candidates in
 // the fixed order of the list, and each candidate is kept or dropped:
