@@ -3,9 +3,11 @@
 // search's nodes above the leaves, which read the moves piece by piece as
 // they are generated: the board tables and masks, the check and pin
 // analysis, the generators of each kind of piece (written once for every
-// kind of generation: one that writes its list, one that sorts the moves
-// into runs of those that take nothing), and the two piece-by-piece readers
-// (parcours, profil).
+// kind of generation: one that writes its list, one that hands the moves to
+// a reader), and the piece-by-piece readers: parcours writes each piece's
+// moves, lecture hands them to a reader of the caller's, those that take
+// nothing as counts, and profil is such a reader, which gathers them into
+// runs.
 //
 // One road for every list. The generators offer each piece's candidates in
 // the fixed order of the list, and each candidate is kept or dropped:
@@ -754,37 +756,34 @@ inline masque rayonOuvert(int bs, int d, masque occupe)
     return rayon ^ T.rayon[premierSur(pieces, d)][d];
 }
 
-// One element of a piece's moves, as the nodes above the leaves read them:
-// a run of nombre moves that take nothing and promote nothing (the material
-// stays as it is), or, nombre 0, one other move c, with the code its
-// to-square holds.
-struct element {
-    std::int16_t nombre;
-    std::int16_t prise;
-    coup c;
-};
+template <class L>
+class lecture;
 
-class profil;
-
-// The generation a profil runs: while lire is set, each move the
-// generators give goes to the profil's elements (as a move that takes
+// The generation a lecture runs: while lire is set, each move the
+// generators give goes to the lecture's reader (as a move that takes
 // nothing, or another), else it is written as usual.
-struct generationProfil : generation {
-    profil* lecteur;
+template <class L>
+struct generationLecture : generation {
+    lecture<L>* lecteur;
     bool lire;
 };
 
-inline void pousser(generationProfil& g, int dep, int arr, int nature);
+template <class L>
+inline void pousser(generationLecture<L>& g, int dep, int arr, int nature);
 
 // The legal moves of a fast-road position one piece at a time, in list
-// order, as elements: the knights' and sliders' moves found from masks, so
-// that a move taking nothing is counted, never written; the pawns' and the
-// king's taken from their generators straight into elements. coupNumero
-// writes one piece's moves again to give one of them. The position's board
-// must not change while it runs.
-class profil {
+// order, handed to a reader L as they are found: L::calmes(n) for n moves
+// in a row that take nothing and promote nothing (the material stays as it
+// is; n may be 0), L::autre(c, piece, prise) for any other move c, piece and
+// prise the codes of its from- and to-squares. The knights' and sliders'
+// moves are found from masks, so that a move taking nothing is counted,
+// never written; the pawns' and the king's are taken from their generators.
+// coupNumero writes one piece's moves again to give one of them. The
+// position's board must not change while it runs.
+template <class L>
+class lecture {
 public:
-    explicit profil(position* p)
+    lecture(position* p, L& lecteur) : lecteur_(lecteur)
     {
         rapide_ = preparer(g_, p, true);
         restants_ = rapide_ ? g_.m.siens : 0;
@@ -792,38 +791,40 @@ public:
         g_.lire = false;
         if (rapide_) lirePions(g_.t == BLANC);
     }
+    lecture(const lecture&) = delete;
+    lecture& operator=(const lecture&) = delete;
 
     // False for a position of the literal road, which this does not read.
     bool rapide() const { return rapide_; }
 
-    // Fills the elements of the next piece that has moves; false when none
+    // Hands the moves of the next piece to the reader; false when no piece
     // is left.
     bool suivante()
     {
-        while (restants_ != 0) {
-            const int bit = std::countr_zero(restants_);
-            restants_ &= restants_ - 1;
-            cellule_ = T.cellule[bit];
-            fin_ = elements_;
-            if (g_.t == BLANC)
-                lirePiece<BLANC>(cellule_, bit);
-            else
-                lirePiece<NOIR>(cellule_, bit);
-            if (fin_ != elements_) return true;
-        }
-        return false;
+        if (restants_ == 0) return false;
+        const int bit = std::countr_zero(restants_);
+        restants_ &= restants_ - 1;
+        cellule_ = T.cellule[bit];
+        if (g_.t == BLANC)
+            lirePiece<BLANC>(cellule_, bit);
+        else
+            lirePiece<NOIR>(cellule_, bit);
+        return true;
     }
 
-    // The elements of the last piece suivante filled, its cell and its code.
-    const element* debut() const { return elements_; }
-    const element* fin() const { return fin_; }
+    // The cell of the last piece suivante read, and the code a cell holds.
     int cellule() const { return cellule_; }
-    std::int16_t piece() const { return g_.b[cellule_]; }
+    std::int16_t code(int s) const { return g_.b[s]; }
 
     // Returns the k-th move of the piece on cell s, as the list has it.
     coup coupNumero(int s, int k)
     {
-        ecrire(s, T.bit[s]);
+        g_.fin = bloc_;
+        g_.limite = bloc_ + TAILLE;
+        if (g_.t == BLANC)
+            genererCase<BLANC>(g_, s, T.bit[s]);
+        else
+            genererCase<NOIR>(g_, s, T.bit[s]);
         assert(k < g_.fin - bloc_);
         return bloc_[k];
     }
@@ -831,43 +832,18 @@ public:
 private:
     static constexpr int TAILLE = 32;  // a piece has at most 27 moves, a pawn 12
 
-    friend void pousser(generationProfil& g, int dep, int arr, int nature);
+    friend void pousser<L>(generationLecture<L>& g, int dep, int arr, int nature);
 
-    // Writes the moves of the piece on cell s (mask bit bit) into bloc_.
-    void ecrire(int s, int bit)
-    {
-        g_.fin = bloc_;
-        g_.limite = bloc_ + TAILLE;
-        if (g_.t == BLANC)
-            genererCase<BLANC>(g_, s, bit);
-        else
-            genererCase<NOIR>(g_, s, bit);
-    }
-
-    // Takes a move of a pawn or of the king into the elements.
+    // Hands a move of a pawn or of the king to the reader.
     void noter(int dep, int arr, int nature)
     {
         const std::int16_t prise = g_.b[arr];
-        if (prise == VIDE && (nature == ORDINAIRE || nature == DOUBLE_PAS || estRoque(nature))) return calmes(1);
+        if (prise == VIDE && (nature == ORDINAIRE || nature == DOUBLE_PAS || estRoque(nature)))
+            return lecteur_.calmes(1);
         coup c;
         ecrireCoup(&c, dep, arr, nature);
-        autre(c, prise);
+        lecteur_.autre(c, g_.b[dep], prise);
     }
-
-    // Adds n moves that take nothing, to the run that ends the elements if
-    // there is one.
-    void calmes(int n)
-    {
-        if (n == 0) return;
-        if (fin_ != elements_ && fin_[-1].nombre > 0) {
-            fin_[-1].nombre = static_cast<std::int16_t>(fin_[-1].nombre + n);
-            return;
-        }
-        *fin_++ = element{static_cast<std::int16_t>(n), VIDE, coup{}};
-    }
-
-    // Adds a move that takes what its to-square holds, or promotes.
-    void autre(coup c, std::int16_t prise) { *fin_++ = element{0, prise, c}; }
 
     // Finds, from masks, the pawns whose moves all take nothing (calmes_,
     // pasSimples_ and pasDoubles_ holding those with a single and a double
@@ -898,9 +874,11 @@ private:
     template <int C>
     void lirePiece(int s, int bit)
     {
-        const int piece = g_.b[s] * C;
+        const std::int16_t code = g_.b[s];
+        const int piece = code * C;
         if (piece == PION && ((calmes_ >> bit) & 1))
-            return calmes(static_cast<int>((pasSimples_ >> bit) & 1) + static_cast<int>((pasDoubles_ >> bit) & 1));
+            return lecteur_.calmes(static_cast<int>((pasSimples_ >> bit) & 1) +
+                                   static_cast<int>((pasDoubles_ >> bit) & 1));
         if (piece == PION || piece == ROI) {
             g_.lire = true;
             genererCase<C>(g_, s, bit);
@@ -912,15 +890,15 @@ private:
         auto prendre = [&](int arr) {
             coup c;
             ecrireCoup(&c, s, arr, ORDINAIRE);
-            autre(c, g_.b[arr]);
+            lecteur_.autre(c, code, g_.b[arr]);
         };
         if (piece == CAVALIER) {
-            if (!(T.sauts[bit] & cible & ennemis)) return calmes(compterBits(T.sauts[bit] & cible));
+            if (!(T.sauts[bit] & cible & ennemis)) return lecteur_.calmes(compterBits(T.sauts[bit] & cible));
             for (int i = 0; i < T.nbCav[bit]; ++i) {
                 const int arr = T.cav[bit][i];
                 if (!((cible >> T.bit[arr]) & 1)) continue;
                 if (g_.b[arr] == VIDE)
-                    calmes(1);
+                    lecteur_.calmes(1);
                 else
                     prendre(arr);
             }
@@ -934,40 +912,99 @@ private:
             for (int d = premiere; d < 8; d += pas) {
                 const masque pieces = T.rayon[bit][d] & occupe;
                 if (pieces == 0) {
-                    calmes(T.longueur[bit][d]);
+                    lecteur_.calmes(T.longueur[bit][d]);
                     continue;
                 }
                 const int premier = premierSur(pieces, d);
-                calmes(T.distance[bit][premier] - 1);
+                lecteur_.calmes(T.distance[bit][premier] - 1);
                 if ((ennemis >> premier) & 1) prendre(T.cellule[premier]);
             }
             return;
         }
         for (int d = premiere; d < 8; d += pas) {
             const masque atteint = rayonOuvert(bit, d, occupe) & cible;
-            calmes(compterBits(atteint & vides));
+            lecteur_.calmes(compterBits(atteint & vides));
             const masque prise = atteint & ennemis;  // the piece that ends the ray, if any
             if (prise) prendre(T.cellule[std::countr_zero(prise)]);
         }
     }
 
-    generationProfil g_;
+    L& lecteur_;
+    generationLecture<L> g_;
     bool rapide_;
     masque restants_;  // the pieces still to read
     int cellule_ = 0;
     masque calmes_ = 0;      // pawns whose moves all take nothing
     masque pasSimples_ = 0;  // those of them with a single step
     masque pasDoubles_ = 0;  // and with a double step
-    element elements_[TAILLE];
-    element* fin_ = elements_;
     coup bloc_[TAILLE];
 };
 
-inline void pousser(generationProfil& g, int dep, int arr, int nature)
+template <class L>
+inline void pousser(generationLecture<L>& g, int dep, int arr, int nature)
 {
     if (g.lire) return g.lecteur->noter(dep, arr, nature);
     pousser(static_cast<generation&>(g), dep, arr, nature);
 }
+
+// One element of a piece's moves, as profil gives them: a run of nombre
+// moves that take nothing and promote nothing, or, nombre 0, one other move
+// c, with the code its to-square holds.
+struct element {
+    std::int16_t nombre;
+    std::int16_t prise;
+    coup c;
+};
+
+// The moves of a lecture gathered piece by piece into elements, the runs of
+// moves that take nothing merged.
+class profil {
+public:
+    explicit profil(position* p) : lecture_(p, *this) {}
+
+    // False for a position of the literal road, which this does not read.
+    bool rapide() const { return lecture_.rapide(); }
+
+    // Fills the elements of the next piece that has moves; false when none
+    // is left.
+    bool suivante()
+    {
+        for (;;) {
+            fin_ = elements_;
+            if (!lecture_.suivante()) return false;
+            if (fin_ != elements_) return true;
+        }
+    }
+
+    // The elements of the last piece suivante filled, its cell and its code.
+    const element* debut() const { return elements_; }
+    const element* fin() const { return fin_; }
+    int cellule() const { return lecture_.cellule(); }
+    std::int16_t piece() const { return lecture_.code(lecture_.cellule()); }
+
+    // Returns the k-th move of the piece on cell s, as the list has it.
+    coup coupNumero(int s, int k) { return lecture_.coupNumero(s, k); }
+
+    // The reader's side, for the lecture: adds n moves that take nothing, to
+    // the run that ends the elements if there is one; adds another move.
+    void calmes(int n)
+    {
+        if (n == 0) return;
+        if (fin_ != elements_ && fin_[-1].nombre > 0) {
+            fin_[-1].nombre = static_cast<std::int16_t>(fin_[-1].nombre + n);
+            return;
+        }
+        *fin_++ = element{static_cast<std::int16_t>(n), VIDE, coup{}};
+    }
+    void autre(coup c, std::int16_t, std::int16_t prise) { *fin_++ = element{0, prise, c}; }
+
+private:
+    static constexpr int TAILLE = 32;  // a piece has at most 27 moves, a pawn 12
+
+    element elements_[TAILLE];
+    element* fin_ = elements_;
+    lecture<profil> lecture_;
+};
 
 // The legal moves of a position one piece at a time, in list order
 // (genererTout's): each call of suivante writes the moves of the next piece

@@ -10,6 +10,8 @@
 // in a position that is no longer current.
 #include "recherche.hpp"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -112,6 +114,26 @@ void restreindreRacine(position& p, listeCoups& coups)
 // ---- the tie-break generator
 
 std::uint32_t etatAlea = 1;
+
+constexpr std::uint32_t ALEA_MUL = 1103515245u, ALEA_INC = 12345u;
+
+// The generator's state after k steps is a * x + c, x the state before:
+// SAUTS[k] for k up to MAX_SAUT, so that a run of draws is skipped in one
+// step.
+struct saut {
+    std::uint32_t a;
+    std::uint32_t c;
+};
+constexpr int MAX_SAUT = 256;
+constexpr std::array<saut, MAX_SAUT + 1> SAUTS = [] {
+    std::array<saut, MAX_SAUT + 1> t{};
+    t[0] = saut{1u, 0u};
+    for (int k = 0; k < MAX_SAUT; ++k) t[k + 1] = saut{t[k].a * ALEA_MUL, t[k].c * ALEA_MUL + ALEA_INC};
+    return t;
+}();
+
+// The value a state of the generator gives, 0..32767.
+constexpr std::int16_t valeurAlea(std::uint32_t x) { return static_cast<std::int16_t>((x / 65536u) % 32768u); }
 
 // Material values, the one table they come from: White pawn, knight,
 // bishop, rook, queen, then Black's.
@@ -405,12 +427,202 @@ int feuillesComptees(position& p, int somme, choix& meilleur)
     return vus;
 }
 
+// What feuillesGroupees returns when it leaves the node to feuillesComptees.
+constexpr int SANS_GROUPE = -2;
+
+// The generator's state k steps after state x.
+inline std::uint32_t sauter(std::uint32_t x, int k) { return SAUTS[k].a * x + SAUTS[k].c; }
+
+// Returns the index, among the n draws that follow state x (1 <= n <=
+// MAX_SAUT), of the first of the greatest, and its value in valeur: four
+// strands of the sequence side by side, each moving on four steps at once;
+// a draw's key is its value, then its index backwards, so that the greatest
+// key is the first greatest draw.
+int premierPlusGrand(std::uint32_t x, int n, int& valeur)
+{
+    assert(n >= 1 && n <= MAX_SAUT);
+    auto cle = [](std::uint32_t y, int i) { return valeurAlea(y) << 9 | (MAX_SAUT - i); };
+    std::uint32_t x0 = sauter(x, 1), x1 = sauter(x, 2), x2 = sauter(x, 3), x3 = sauter(x, 4);
+    const saut& quatre = SAUTS[4];
+    int meilleure = 0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        meilleure = std::max({meilleure, cle(x0, i), cle(x1, i + 1), cle(x2, i + 2), cle(x3, i + 3)});
+        x0 = quatre.a * x0 + quatre.c;
+        x1 = quatre.a * x1 + quatre.c;
+        x2 = quatre.a * x2 + quatre.c;
+        x3 = quatre.a * x3 + quatre.c;
+    }
+    for (; i < n; ++i, x0 = x0 * ALEA_MUL + ALEA_INC) meilleure = std::max(meilleure, cle(x0, i));
+    valeur = meilleure >> 9;
+    return MAX_SAUT - (meilleure & 511);
+}
+
+// The reader of a node's moves on the grouped road (a generateur::lecture
+// hands them over): counts them, and keeps the first that passes the bound,
+// where the node cuts off, or else the best of those that take something or
+// promote, with its draw. Scores are seen from the side to move: more is
+// better.
+struct lecteurGroupe {
+    const position& p;
+    int somme;            // the node's material
+    int signe;            // 1 when White moves, -1 when Black does
+    int borne;            // the node cuts off past it
+    int calmeVu;          // the score of a move that takes nothing
+    std::uint32_t depart; // the generator's state before the node's leaves
+    int n = 0;            // moves read
+    bool fini = false;    // read no more: the node cuts off, or has more moves than SAUTS reaches
+    bool coupe = false;   // the node cuts off
+    int vus = 0;          // where it does, the moves up to that one
+    int nbAutres = 0;     // moves read that take something or promote
+    int scoreAutre = -SCORE_MAT - 1;  // the best of them, or the one that cuts off
+    std::int16_t tirageAutre = 0;
+    coup coupAutre{};
+
+    void calmes(int k) { n += k; }
+
+    void autre(coup c, std::int16_t piece, std::int16_t prise)
+    {
+        if (fini) return;
+        if (n >= MAX_SAUT) {
+            fini = true;
+            return;
+        }
+        ++nbAutres;
+        const int vu = signe * scoreStatique(materielApres(p, somme, c, piece, prise));
+        assert(vu == signe * evalStat(entrerCoup(p, c)));
+        if (vu > borne) {
+            fini = coupe = true;
+            vus = n + 1;
+            scoreAutre = vu;
+            coupAutre = c;
+        } else if (vu >= scoreAutre) {
+            const std::int16_t t = valeurAlea(sauter(depart, n + 1));
+            if (vu > scoreAutre || t > tirageAutre) {
+                scoreAutre = vu;
+                tirageAutre = t;
+                coupAutre = c;
+            }
+        }
+        ++n;
+    }
+};
+
+// The reader of a node that cuts off at its first move: keeps that move.
+struct lecteurPremier {
+    bool trouve = false;
+    bool prend = false;  // it takes something or promotes: c, piece and prise are set
+    coup c{};
+    std::int16_t piece = 0;
+    std::int16_t prise = 0;
+
+    void calmes(int k) { trouve = trouve || k > 0; }
+    void autre(coup m, std::int16_t de, std::int16_t vers)
+    {
+        if (trouve) return;
+        trouve = prend = true;
+        c = m;
+        piece = de;
+        prise = vers;
+    }
+};
+
+// The same as feuillesComptees, the leaves taken all at once: the node cuts
+// off at the first move whose score passes the bound, and else keeps the
+// first of the moves with the greatest score and, among them, the greatest
+// draw; the k-th leaf's draw is the generator's k-th value from its state,
+// reached in one step (SAUTS). A move that takes nothing scores less than
+// one that takes something or promotes, so the moves that take nothing
+// matter only where the node cuts off at one of them or has no other; they
+// are only counted, and the node count and the generator move on once for
+// the node. Returns SANS_GROUPE, having changed nothing, when a control of
+// the search or a stop request may come among its leaves (the leaves are
+// then counted one by one, as the control needs), for a position of the
+// literal road, for a node with more moves than SAUTS reaches, and where a
+// move that takes something scores no more than one that takes nothing (a
+// king taken, a material past the static bound).
+int feuillesGroupees(position& p, int somme, choix& meilleur)
+{
+    if (arretDemande.load(std::memory_order_relaxed) ||
+        (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)))
+        return SANS_GROUPE;
+    const int signe = meilleur.blanc ? 1 : -1;
+    const std::int16_t calme = scoreStatique(somme);
+    const int borne = meilleur.blanc ? meilleur.beta : -meilleur.alpha;
+    std::int16_t score, alea;
+    coup c;
+    int vus;
+    if (signe * calme > borne) {
+        // every move passes the bound: the node cuts off at its first
+        lecteurPremier l;
+        generateur::lecture<lecteurPremier> pieces(&p, l);
+        if (!pieces.rapide()) return SANS_GROUPE;
+        while (!l.trouve && pieces.suivante()) {
+        }
+        if (!l.trouve) return 0;
+        vus = 1;
+        if (etat.noeuds + 1 >= etat.prochainControle) return SANS_GROUPE;
+        if (l.prend) {
+            score = scoreStatique(materielApres(p, somme, l.c, l.piece, l.prise));
+            c = l.c;
+        } else {
+            score = calme;
+            c = pieces.coupNumero(pieces.cellule(), 0);
+        }
+        alea = valeurAlea(sauter(etatAlea, 1));
+    } else {
+        lecteurGroupe l{p, somme, signe, borne, signe * calme, etatAlea};
+        generateur::lecture<lecteurGroupe> pieces(&p, l);
+        if (!pieces.rapide()) return SANS_GROUPE;
+        // the pieces read: their cells and the index of their first move
+        struct piece {
+            int cellule;
+            int debut;
+        };
+        piece lues[64];
+        int nbLues = 0;
+        for (int debut = 0; pieces.suivante() && !l.fini; debut = l.n) lues[nbLues++] = piece{pieces.cellule(), debut};
+        if (l.fini && !l.coupe) return SANS_GROUPE;
+        vus = l.coupe ? l.vus : l.n;
+        if (vus == 0) return 0;
+        if (vus > MAX_SAUT || etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle)
+            return SANS_GROUPE;
+        if (l.coupe) {
+            score = static_cast<std::int16_t>(signe * l.scoreAutre);
+            alea = valeurAlea(sauter(l.depart, vus));
+            c = l.coupAutre;
+        } else if (l.nbAutres == 0) {
+            int tirage = 0;
+            const int indice = premierPlusGrand(l.depart, vus, tirage);
+            int k = nbLues - 1;
+            while (lues[k].debut > indice) --k;
+            score = calme;
+            alea = static_cast<std::int16_t>(tirage);
+            c = pieces.coupNumero(lues[k].cellule, indice - lues[k].debut);
+        } else if (l.nbAutres == l.n || l.scoreAutre > l.calmeVu) {
+            score = static_cast<std::int16_t>(signe * l.scoreAutre);
+            alea = l.tirageAutre;
+            c = l.coupAutre;
+        } else {
+            return SANS_GROUPE;
+        }
+    }
+    (meilleur.blanc ? meilleur.blancs : meilleur.noirs) = score;
+    meilleur.alea = alea;
+    meilleur.c = c;
+    meilleur.indice = 0;
+    etat.noeuds += static_cast<std::uint64_t>(vus);
+    etatAlea = sauter(etatAlea, vus);
+    return vus;
+}
+
 // A node whose children are leaves (see chercherNoeud): each move is scored
 // as the generator hands it over, from this node's material and the move,
 // without making it; the moves after a cut-off are never generated. The
 // fifty-move draw needs no move; mate and stalemate are known once the
-// generator has handed none. In builds with assertions, the runs of
-// feuillesComptees are checked against the written road at every node.
+// generator has handed none. In builds with assertions, the counted road
+// (feuillesGroupees, or feuillesComptees where it stands aside) is checked
+// against the written road at every node.
 ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha,
                                                    std::int16_t beta, ligneRecherche& sortie)
 {
@@ -419,16 +631,21 @@ ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int n
     int vus;
     if (niveau > 0 && calmesComptes.load(std::memory_order_relaxed)) {
 #ifndef NDEBUG
+        // the written road first, the state it moves on (the generator, the
+        // node count, the controls it meets) put back after it
         const std::uint32_t alea = etatAlea;
-        const std::uint64_t noeuds = etat.noeuds;
+        const std::uint64_t noeuds = etat.noeuds, prochainControle = etat.prochainControle;
         choix ecrit = meilleur;
         const int vusEcrits = feuillesEcrites(p, somme, niveau, ecrit);
         const std::uint32_t aleaEcrit = etatAlea;
         const std::uint64_t noeudsEcrits = etat.noeuds;
         etatAlea = alea;
         etat.noeuds = noeuds;
+        etat.prochainControle = prochainControle;
+        etat.interrompue = false;
 #endif
-        vus = feuillesComptees(p, somme, meilleur);
+        vus = feuillesGroupees(p, somme, meilleur);
+        if (vus == SANS_GROUPE) vus = feuillesComptees(p, somme, meilleur);
         assert(vus < 0 || vusEcrits < 0 ||
                (vus == vusEcrits && etatAlea == aleaEcrit && etat.noeuds == noeudsEcrits &&
                 meilleur.blancs == ecrit.blancs && meilleur.noirs == ecrit.noirs && meilleur.alea == ecrit.alea &&
@@ -798,6 +1015,6 @@ void semerAlea(std::uint32_t graine) { etatAlea = graine; }
 // its example).
 std::int16_t tirerAlea()
 {
-    etatAlea = etatAlea * 1103515245u + 12345u;
-    return static_cast<std::int16_t>((etatAlea / 65536u) % 32768u);
+    etatAlea = etatAlea * ALEA_MUL + ALEA_INC;
+    return valeurAlea(etatAlea);
 }

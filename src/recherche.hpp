@@ -26,8 +26,9 @@ std::uint64_t compterFeuilles(const position& p, int profondeur);
 std::int16_t evalStat(const position& p);
 
 // Turns on or off (it is on at start) the road by which the nodes above the
-// leaves score the moves that take nothing in runs, without writing them
-// (below the root); the search gives the same results either way.
+// leaves score the moves that take nothing in runs, without writing them,
+// and take their leaves all at once (below the root); the search gives the
+// same results either way.
 void reglerCalmesComptes(bool actif);
 
 // Searches p to depth profondeur; niveau is the node's ply from the root.

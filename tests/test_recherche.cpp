@@ -458,6 +458,54 @@ TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
             }
 }
 
+// The move a search under a node limit proposes, as its report gives it.
+std::string coupPropose;
+
+// The report of the move found.
+void noterCoupPropose(const coup* ligne, int longueur) { coupPropose = texteLigne(ligne, longueur); }
+
+// Searches fen as "go nodes" does (iterations until the count is reached,
+// the one running then given up), with the nodes above the leaves on one
+// road: the move proposed, the nodes counted when it stopped and the
+// generator's next draw.
+traceRecherche chercherJusquA(bool calmesComptes, const char* fen, std::uint64_t noeuds, std::uint32_t graine)
+{
+    reglerCalmesComptes(calmesComptes);
+    semerAlea(graine);
+    coupPropose.clear();
+    limitesRecherche limites{};
+    limites.noeuds = noeuds;
+    preparerRecherche(demandeRecherche{butRecherche::proposer, limites,
+                                       {nullptr, nullptr, nullptr, noterCoupPropose, nullptr}},
+                      nullptr);
+    position p = convFEN(fen);
+    rechercher(&p);
+    const traceRecherche t{coupPropose, 0, 0, noeudsRecherche(), tirerAlea()};
+    reinitialiserRecherche();
+    reglerCalmesComptes(true);
+    return t;
+}
+
+// A node count limit stops the search at that very count whichever road the
+// nodes above the leaves take, though the counted road moves the count on
+// by a whole node's leaves at once: the limits fall inside such nodes, and
+// the draws made up to the stop are the same.
+TEST_F(AlphaBeta, LimiteDeNoeudsAtteinteAuNoeudPresSurChaqueRoute)
+{
+    const char* fens[] = {
+        FEN_DEPART,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/5pk1/6p1/7p/P6P/6P1/r4PK1/1R6 b - - 0 40",
+    };
+    for (const char* fen : fens)
+        for (std::uint64_t noeuds : {5000u, 12345u, 54321u, 100003u}) {
+            SCOPED_TRACE(std::string(fen) + " nodes " + std::to_string(noeuds));
+            const traceRecherche compte = chercherJusquA(true, fen, noeuds, 5);
+            EXPECT_EQ(compte.noeuds, noeuds);
+            EXPECT_EQ(compte, chercherJusquA(false, fen, noeuds, 5));
+        }
+}
+
 // ---------------------------------------------------------------- clock
 
 TEST_F(Horloge, BudgetDUnCoup)
