@@ -952,6 +952,8 @@ void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)()
     etat.demande = demande;
     etat.arretExterieur = arretExterieur;
     etat.prochainControle = PERIODE_CONTROLE;
+    if (demande.limites.noeuds != 0 && demande.limites.noeuds < PERIODE_CONTROLE)
+        etat.prochainControle = demande.limites.noeuds;  // a node limit below the first look at the clock
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{demande.limites, lireHorloge(), demande.anticipee, demande.apresAnticipation};

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,14 +43,34 @@ struct script {
     std::vector<etape> etapes;
 };
 
+// True when a word is a whole number, perhaps negative.
+bool estNombre(const std::string& mot)
+{
+    std::size_t i = !mot.empty() && mot[0] == '-' ? 1 : 0;
+    if (i == mot.size()) return false;
+    for (; i < mot.size(); ++i)
+        if (mot[i] < '0' || mot[i] > '9') return false;
+    return true;
+}
+
 // Writes T for the times of an output: the centiseconds of an analysis line
-// (its third number), "time" and "nps" of a UCI info line.
+// (its third number, when the first four words are numbers), "time" and
+// "nps" of a UCI info line (in the log, behind its "<- ").
 std::string sansTemps(const std::string& texte)
 {
-    static const std::regex analyse(R"((^|\n)(\d+ -?\d+ )\d+( \d+ ))");
-    static const std::regex uci(R"((info depth \d+ score \S+ -?\d+ nodes \d+) time \d+ nps \d+)");
-    std::string t = std::regex_replace(texte, analyse, "$1$2T$3");
-    return std::regex_replace(t, uci, "$1 time T nps T");
+    std::string t;
+    for (const std::string& ligne : decouper(texte)) {
+        std::vector<std::string> m = motsDe(ligne);
+        if (m.size() > 4 && estNombre(m[0]) && estNombre(m[1]) && estNombre(m[2]) && estNombre(m[3])) m[2].assign(1, 'T');
+        for (std::size_t i = 0; i + 1 < m.size(); ++i)
+            if ((m[i] == "time" || m[i] == "nps") && std::find(m.begin(), m.end(), "depth") != m.end()) m[i + 1].assign(1, 'T');
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            if (i > 0) t += ' ';
+            t += m[i];
+        }
+        t += '\n';
+    }
+    return t;
 }
 
 // The output of the analysis script is kept up to its last awaited line: an

@@ -326,6 +326,7 @@ TEST(Uci, ChaqueLimiteDuGo)
         {"depth alone", MILIEU, "go depth 3", 0.0, 30, 3, 3, 0, ""},
         {"no limit at all: the depth of new", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "go", 0.0, 60, 5, 5, 0, ""},
         {"nodes", MILIEU, "go nodes 5000", 0.0, 30, 0, 1, 5000, ""},
+        {"nodes below the first look at the clock", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "go nodes 300", 0.0, 30, 0, 1, 300, ""},
         {"mate 1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 1", 0.0, 30, 2, 2, 0, "a1a8"},
         {"mate 2", "7k/8/8/6K1/8/8/8/R7 w - - 0 1", "go mate 2", 0.0, 60, 4, 4, 0, "g5g6"},
         {"searchmoves", FEN_DEPART, "go depth 3 searchmoves a2a3", 0.0, 30, 3, 3, 0, "a2a3"},
