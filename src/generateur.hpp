@@ -887,7 +887,13 @@ private:
         }
         const masque cible = autorises(g_, s, bit) & ~g_.m.siens;
         const masque vides = g_.m.vides, ennemis = ~(g_.m.siens | vides);
+        // the moves that take nothing are summed here and handed over before
+        // each capture and at the end, so that the reader's count is not
+        // written back once a ray
+        int calmes = 0;
         auto prendre = [&](int arr) {
+            lecteur_.calmes(calmes);
+            calmes = 0;
             coup c;
             ecrireCoup(&c, s, arr, ORDINAIRE);
             lecteur_.autre(c, code, g_.b[arr]);
@@ -898,11 +904,11 @@ private:
                 const int arr = T.cav[bit][i];
                 if (!((cible >> T.bit[arr]) & 1)) continue;
                 if (g_.b[arr] == VIDE)
-                    lecteur_.calmes(1);
+                    ++calmes;
                 else
                     prendre(arr);
             }
-            return;
+            return lecteur_.calmes(calmes);
         }
         const int premiere = piece == FOU ? 1 : 0, pas = piece == DAME ? 1 : 2;
         const masque occupe = ~vides;
@@ -912,21 +918,22 @@ private:
             for (int d = premiere; d < 8; d += pas) {
                 const masque pieces = T.rayon[bit][d] & occupe;
                 if (pieces == 0) {
-                    lecteur_.calmes(T.longueur[bit][d]);
+                    calmes += T.longueur[bit][d];
                     continue;
                 }
                 const int premier = premierSur(pieces, d);
-                lecteur_.calmes(T.distance[bit][premier] - 1);
+                calmes += T.distance[bit][premier] - 1;
                 if ((ennemis >> premier) & 1) prendre(T.cellule[premier]);
             }
-            return;
+            return lecteur_.calmes(calmes);
         }
         for (int d = premiere; d < 8; d += pas) {
             const masque atteint = rayonOuvert(bit, d, occupe) & cible;
-            lecteur_.calmes(compterBits(atteint & vides));
+            calmes += compterBits(atteint & vides);
             const masque prise = atteint & ennemis;  // the piece that ends the ray, if any
             if (prise) prendre(T.cellule[std::countr_zero(prise)]);
         }
+        lecteur_.calmes(calmes);
     }
 
     L& lecteur_;
