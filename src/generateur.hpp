@@ -780,6 +780,12 @@ inline void pousser(generationLecture<L>& g, int dep, int arr, int nature);
 // never written; the pawns' and the king's are taken from their generators.
 // coupNumero writes one piece's moves again to give one of them. The
 // position's board must not change while it runs.
+//
+// A reader that declares PIONS_GROUPES true takes the pawns whose moves all
+// take nothing in bulk: each call of suivante first hands over, as one
+// count, those that stand before the piece it reads (pionsPasses says
+// which), and one last call, with no piece (cell 0), those after the last
+// piece; the counts the reader sees between its other moves are the same.
 template <class L>
 class lecture {
 public:
@@ -790,6 +796,13 @@ public:
         g_.lecteur = this;
         g_.lire = false;
         if (rapide_) lirePions(g_.t == BLANC);
+        if constexpr (GROUPES) {
+            // a pawn's single step marked on its cell, its double step on
+            // the empty cell before it, so that the marks below a piece's
+            // bit are the steps of the pawns before that piece
+            restants_ &= ~calmes_;
+            attente_ = pasSimples_ | (g_.t == BLANC ? pasDoubles_ << 1 : pasDoubles_ >> 1);
+        }
     }
     lecture(const lecture&) = delete;
     lecture& operator=(const lecture&) = delete;
@@ -801,6 +814,22 @@ public:
     // is left.
     bool suivante()
     {
+        if constexpr (GROUPES) {
+            if (restants_ == 0) {
+                if (attente_ == 0) return false;
+                passes_ = attente_;
+                attente_ = 0;
+                cellule_ = 0;
+                lecteur_.calmes(compterBits(passes_));
+                return true;
+            }
+            const masque avant = attente_ & ((masque{1} << std::countr_zero(restants_)) - 1);
+            passes_ = avant;
+            if (avant != 0) {
+                attente_ ^= avant;
+                lecteur_.calmes(compterBits(avant));
+            }
+        }
         if (restants_ == 0) return false;
         const int bit = std::countr_zero(restants_);
         restants_ &= restants_ - 1;
@@ -829,7 +858,32 @@ public:
         return bloc_[k];
     }
 
+    // With PIONS_GROUPES: the marks of the pawns the last call of suivante
+    // handed over, and the k-th of their moves as the list has them.
+    masque pionsPasses() const { return passes_; }
+    coup coupDesPions(masque marques, int k)
+    {
+        const bool blanc = g_.t == BLANC;
+        const masque doubles = marques & ~g_.m.pions;
+        masque pions = (marques & g_.m.pions) | (blanc ? doubles >> 1 : doubles << 1);
+        for (;; pions &= pions - 1) {
+            assert(pions != 0);
+            const int bit = std::countr_zero(pions);
+            const int n = static_cast<int>((marques >> bit) & 1) + static_cast<int>((doubles >> (blanc ? bit + 1 : bit - 1)) & 1);
+            if (k < n) return coupNumero(T.cellule[bit], k);
+            k -= n;
+        }
+    }
+
 private:
+    // whether L takes the pawns that take nothing in bulk
+    static constexpr bool GROUPES = [] {
+        if constexpr (requires { L::PIONS_GROUPES; })
+            return L::PIONS_GROUPES;
+        else
+            return false;
+    }();
+
     static constexpr int TAILLE = 32;  // a piece has at most 27 moves, a pawn 12
 
     friend void pousser<L>(generationLecture<L>& g, int dep, int arr, int nature);
@@ -944,6 +998,8 @@ private:
     masque calmes_ = 0;      // pawns whose moves all take nothing
     masque pasSimples_ = 0;  // those of them with a single step
     masque pasDoubles_ = 0;  // and with a double step
+    masque attente_ = 0;     // PIONS_GROUPES: the marks of those not handed over yet
+    masque passes_ = 0;      // and of those the last call of suivante handed over
     coup bloc_[TAILLE];
 };
 

@@ -464,6 +464,7 @@ int premierPlusGrand(std::uint32_t x, int n, int& valeur)
 // promote, with its draw. Scores are seen from the side to move: more is
 // better.
 struct lecteurGroupe {
+    static constexpr bool PIONS_GROUPES = true;  // only counts matter between the other moves
     const position& p;
     int somme;            // the node's material
     int signe;            // 1 when White moves, -1 when Black does
@@ -574,14 +575,17 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
         lecteurGroupe l{p, somme, signe, borne, signe * calme, etatAlea};
         generateur::lecture<lecteurGroupe> pieces(&p, l);
         if (!pieces.rapide()) return SANS_GROUPE;
-        // the pieces read: their cells and the index of their first move
+        // the pieces read: their cells, the index of their first move (that
+        // of the pawns handed over before them) and those pawns' marks
         struct piece {
             int cellule;
             int debut;
+            generateur::masque pions;
         };
         piece lues[64];
         int nbLues = 0;
-        for (int debut = 0; pieces.suivante() && !l.fini; debut = l.n) lues[nbLues++] = piece{pieces.cellule(), debut};
+        for (int debut = 0; pieces.suivante() && !l.fini; debut = l.n)
+            lues[nbLues++] = piece{pieces.cellule(), debut, pieces.pionsPasses()};
         if (l.fini && !l.coupe) return SANS_GROUPE;
         vus = l.coupe ? l.vus : l.n;
         if (vus == 0) return 0;
@@ -598,7 +602,9 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
             while (lues[k].debut > indice) --k;
             score = calme;
             alea = static_cast<std::int16_t>(tirage);
-            c = pieces.coupNumero(lues[k].cellule, indice - lues[k].debut);
+            const int rang = indice - lues[k].debut, nbPions = generateur::compterBits(lues[k].pions);
+            c = rang < nbPions ? pieces.coupDesPions(lues[k].pions, rang)
+                               : pieces.coupNumero(lues[k].cellule, rang - nbPions);
         } else if (l.nbAutres == l.n || l.scoreAutre > l.calmeVu) {
             score = static_cast<std::int16_t>(signe * l.scoreAutre);
             alea = l.tirageAutre;
