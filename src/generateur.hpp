@@ -31,6 +31,7 @@
 // literal test (assert).
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -419,7 +420,10 @@ inline void analyser(generation& g)
     if (b[roi - 10 - e] == e * PION) echecPar(bitDe(roi - 10 - e));
     g.clouees = 0;
     const masque occupe = ~g.m.vides;
-    for (int d = 0; d < 8; ++d) {
+    // the directions of the kinds of line (file and rank, diagonals) on
+    // which such a slider stands
+    const bool droites = T.droites[br] & g.m.droits, diagonales = T.diagonales[br] & g.m.diagonaux;
+    for (int d = droites ? 0 : diagonales ? 1 : 8; d < 8; d += droites && diagonales ? 1 : 2) {
         const masque sliders = d & 1 ? g.m.diagonaux : g.m.droits;
         const masque rayon = T.rayon[br][d];
         if (!(rayon & sliders)) continue;
@@ -626,6 +630,17 @@ inline void genererFtd(G& g, int s, int premiere, int derniere, int pas, masque 
     }
 }
 
+// The squares between king and rook of each castling, in ROQUES's order.
+constexpr std::array<masque, 4> ENTRE_ROQUE = [] {
+    std::array<masque, 4> t{};
+    for (int i = 0; i < 4; ++i) {
+        const roqueDef& r = ROQUES[i];
+        const int pas = r.tourDepart > r.roiDepart ? 1 : -1;
+        for (int x = r.roiDepart + pas; x != r.tourDepart; x += pas) t[i] |= masque{1} << ((x - 1) * 8 + (r.rangee - 1));
+    }
+    return t;
+}();
+
 // The king's steps in direction order, then king-side and queen-side
 // castling: when the right is held, the king stands on its e-square and that
 // rook on its corner, the squares between are empty, and the king neither
@@ -661,8 +676,18 @@ inline void genererRoi(G& g, int s)
         const roqueDef& r = roques[i];
         if (!(roque & r.droit) || b[indice(r.tourDepart, base)] != tour) continue;
         const int pas = r.tourDepart > r.roiDepart ? 1 : -1;
-        bool possible = true;
-        for (int x = r.roiDepart + pas; possible && x != r.tourDepart; x += pas) possible = b[indice(x, base)] == VIDE;
+        auto videsEntre = [&] {
+            for (int x = r.roiDepart + pas; x != r.tourDepart; x += pas)
+                if (b[indice(x, base)] != VIDE) return false;
+            return true;
+        };
+        bool possible;
+        if constexpr (M == LITTERAL) {
+            possible = videsEntre();
+        } else {
+            possible = !(ENTRE_ROQUE[&r - ROQUES] & ~g.m.vides);
+            assert(possible == videsEntre());
+        }
         for (int x = r.roiDepart; possible && x != r.roiArrivee; x += pas) possible = !attaqueeSur(x);
         if (!possible) continue;
         const int arr = indice(r.roiArrivee, base);
