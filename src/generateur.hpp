@@ -31,6 +31,7 @@
 // literal test (assert).
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -419,7 +420,10 @@ inline void analyser(generation& g)
     if (b[roi - 10 - e] == e * PION) echecPar(bitDe(roi - 10 - e));
     g.clouees = 0;
     const masque occupe = ~g.m.vides;
-    for (int d = 0; d < 8; ++d) {
+    // the directions of the kinds of line (file and rank, diagonals) on
+    // which such a slider stands
+    const bool droites = T.droites[br] & g.m.droits, diagonales = T.diagonales[br] & g.m.diagonaux;
+    for (int d = droites ? 0 : diagonales ? 1 : 8; d < 8; d += droites && diagonales ? 1 : 2) {
         const masque sliders = d & 1 ? g.m.diagonaux : g.m.droits;
         const masque rayon = T.rayon[br][d];
         if (!(rayon & sliders)) continue;
@@ -626,6 +630,17 @@ inline void genererFtd(G& g, int s, int premiere, int derniere, int pas, masque 
     }
 }
 
+// The squares between king and rook of each castling, in ROQUES's order.
+constexpr std::array<masque, 4> ENTRE_ROQUE = [] {
+    std::array<masque, 4> t{};
+    for (int i = 0; i < 4; ++i) {
+        const roqueDef& r = ROQUES[i];
+        const int pas = r.tourDepart > r.roiDepart ? 1 : -1;
+        for (int x = r.roiDepart + pas; x != r.tourDepart; x += pas) t[i] |= masque{1} << ((x - 1) * 8 + (r.rangee - 1));
+    }
+    return t;
+}();
+
 // The king's steps in direction order, then king-side and queen-side
 // castling: when the right is held, the king stands on its e-square and that
 // rook on its corner, the squares between are empty, and the king neither
@@ -661,8 +676,18 @@ inline void genererRoi(G& g, int s)
         const roqueDef& r = roques[i];
         if (!(roque & r.droit) || b[indice(r.tourDepart, base)] != tour) continue;
         const int pas = r.tourDepart > r.roiDepart ? 1 : -1;
-        bool possible = true;
-        for (int x = r.roiDepart + pas; possible && x != r.tourDepart; x += pas) possible = b[indice(x, base)] == VIDE;
+        auto videsEntre = [&] {
+            for (int x = r.roiDepart + pas; x != r.tourDepart; x += pas)
+                if (b[indice(x, base)] != VIDE) return false;
+            return true;
+        };
+        bool possible;
+        if constexpr (M == LITTERAL) {
+            possible = videsEntre();
+        } else {
+            possible = !(ENTRE_ROQUE[&r - ROQUES] & ~g.m.vides);
+            assert(possible == videsEntre());
+        }
         for (int x = r.roiDepart; possible && x != r.roiArrivee; x += pas) possible = !attaqueeSur(x);
         if (!possible) continue;
         const int arr = indice(r.roiArrivee, base);
@@ -780,6 +805,12 @@ inline void pousser(generationLecture<L>& g, int dep, int arr, int nature);
 // never written; the pawns' and the king's are taken from their generators.
 // coupNumero writes one piece's moves again to give one of them. The
 // position's board must not change while it runs.
+//
+// A reader that declares PIONS_GROUPES true takes the pawns whose moves all
+// take nothing in bulk: each call of suivante first hands over, as one
+// count, those that stand before the piece it reads (pionsPasses says
+// which), and one last call, with no piece (cell 0), those after the last
+// piece; the counts the reader sees between its other moves are the same.
 template <class L>
 class lecture {
 public:
@@ -790,6 +821,13 @@ public:
         g_.lecteur = this;
         g_.lire = false;
         if (rapide_) lirePions(g_.t == BLANC);
+        if constexpr (GROUPES) {
+            // a pawn's single step marked on its cell, its double step on
+            // the empty cell before it, so that the marks below a piece's
+            // bit are the steps of the pawns before that piece
+            restants_ &= ~calmes_;
+            attente_ = pasSimples_ | (g_.t == BLANC ? pasDoubles_ << 1 : pasDoubles_ >> 1);
+        }
     }
     lecture(const lecture&) = delete;
     lecture& operator=(const lecture&) = delete;
@@ -801,6 +839,22 @@ public:
     // is left.
     bool suivante()
     {
+        if constexpr (GROUPES) {
+            if (restants_ == 0) {
+                if (attente_ == 0) return false;
+                passes_ = attente_;
+                attente_ = 0;
+                cellule_ = 0;
+                lecteur_.calmes(compterBits(passes_));
+                return true;
+            }
+            const masque avant = attente_ & ((masque{1} << std::countr_zero(restants_)) - 1);
+            passes_ = avant;
+            if (avant != 0) {
+                attente_ ^= avant;
+                lecteur_.calmes(compterBits(avant));
+            }
+        }
         if (restants_ == 0) return false;
         const int bit = std::countr_zero(restants_);
         restants_ &= restants_ - 1;
@@ -829,7 +883,32 @@ public:
         return bloc_[k];
     }
 
+    // With PIONS_GROUPES: the marks of the pawns the last call of suivante
+    // handed over, and the k-th of their moves as the list has them.
+    masque pionsPasses() const { return passes_; }
+    coup coupDesPions(masque marques, int k)
+    {
+        const bool blanc = g_.t == BLANC;
+        const masque doubles = marques & ~g_.m.pions;
+        masque pions = (marques & g_.m.pions) | (blanc ? doubles >> 1 : doubles << 1);
+        for (;; pions &= pions - 1) {
+            assert(pions != 0);
+            const int bit = std::countr_zero(pions);
+            const int n = static_cast<int>((marques >> bit) & 1) + static_cast<int>((doubles >> (blanc ? bit + 1 : bit - 1)) & 1);
+            if (k < n) return coupNumero(T.cellule[bit], k);
+            k -= n;
+        }
+    }
+
 private:
+    // whether L takes the pawns that take nothing in bulk
+    static constexpr bool GROUPES = [] {
+        if constexpr (requires { L::PIONS_GROUPES; })
+            return L::PIONS_GROUPES;
+        else
+            return false;
+    }();
+
     static constexpr int TAILLE = 32;  // a piece has at most 27 moves, a pawn 12
 
     friend void pousser<L>(generationLecture<L>& g, int dep, int arr, int nature);
@@ -887,7 +966,13 @@ private:
         }
         const masque cible = autorises(g_, s, bit) & ~g_.m.siens;
         const masque vides = g_.m.vides, ennemis = ~(g_.m.siens | vides);
+        // the moves that take nothing are summed here and handed over before
+        // each capture and at the end, so that the reader's count is not
+        // written back once a ray
+        int calmes = 0;
         auto prendre = [&](int arr) {
+            lecteur_.calmes(calmes);
+            calmes = 0;
             coup c;
             ecrireCoup(&c, s, arr, ORDINAIRE);
             lecteur_.autre(c, code, g_.b[arr]);
@@ -898,11 +983,11 @@ private:
                 const int arr = T.cav[bit][i];
                 if (!((cible >> T.bit[arr]) & 1)) continue;
                 if (g_.b[arr] == VIDE)
-                    lecteur_.calmes(1);
+                    ++calmes;
                 else
                     prendre(arr);
             }
-            return;
+            return lecteur_.calmes(calmes);
         }
         const int premiere = piece == FOU ? 1 : 0, pas = piece == DAME ? 1 : 2;
         const masque occupe = ~vides;
@@ -912,21 +997,22 @@ private:
             for (int d = premiere; d < 8; d += pas) {
                 const masque pieces = T.rayon[bit][d] & occupe;
                 if (pieces == 0) {
-                    lecteur_.calmes(T.longueur[bit][d]);
+                    calmes += T.longueur[bit][d];
                     continue;
                 }
                 const int premier = premierSur(pieces, d);
-                lecteur_.calmes(T.distance[bit][premier] - 1);
+                calmes += T.distance[bit][premier] - 1;
                 if ((ennemis >> premier) & 1) prendre(T.cellule[premier]);
             }
-            return;
+            return lecteur_.calmes(calmes);
         }
         for (int d = premiere; d < 8; d += pas) {
             const masque atteint = rayonOuvert(bit, d, occupe) & cible;
-            lecteur_.calmes(compterBits(atteint & vides));
+            calmes += compterBits(atteint & vides);
             const masque prise = atteint & ennemis;  // the piece that ends the ray, if any
             if (prise) prendre(T.cellule[std::countr_zero(prise)]);
         }
+        lecteur_.calmes(calmes);
     }
 
     L& lecteur_;
@@ -937,6 +1023,8 @@ private:
     masque calmes_ = 0;      // pawns whose moves all take nothing
     masque pasSimples_ = 0;  // those of them with a single step
     masque pasDoubles_ = 0;  // and with a double step
+    masque attente_ = 0;     // PIONS_GROUPES: the marks of those not handed over yet
+    masque passes_ = 0;      // and of those the last call of suivante handed over
     coup bloc_[TAILLE];
 };
 

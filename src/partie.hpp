@@ -233,15 +233,15 @@ inline void ecrituresCoup(const position& avant, coup c, F&& poser)
     ecrituresCoup(avant, c, avant.echiquier[c.xDep][c.yDep], avant.echiquier[c.xArr][c.yArr], poser);
 }
 
-// Returns the position after a move; the move is trusted, not checked. Keeps
-// the move counter, the castling rights and the en-passant file.
-inline position entrerCoup(const position& avant, coup c)
+// Plays a move on p itself, as entrerCoup plays it on a copy, calling
+// noter(x, y, avant) for each cell it writes, before writing it.
+template <class F>
+inline void jouerEnPlace(position& p, coup c, F&& noter)
 {
-    position p = avant;
     assert(c.xDep >= 0 && c.xDep <= 9 && c.yDep >= 0 && c.yDep <= 9);
     assert(c.xArr >= 0 && c.xArr <= 9 && c.yArr >= 0 && c.yArr <= 9);
-    const std::int16_t piece = avant.echiquier[c.xDep][c.yDep];
-    const std::int16_t prise = avant.echiquier[c.xArr][c.yArr];
+    const std::int16_t piece = p.echiquier[c.xDep][c.yDep];
+    const std::int16_t prise = p.echiquier[c.xArr][c.yArr];
 
     if (prise != VIDE || piece == PION || piece == -PION)
         p.coups = 0.0f;
@@ -254,7 +254,12 @@ inline position entrerCoup(const position& avant, coup c)
         p.roque &= MASQUES_ROQUE.arrivee[arrivee];
     }
 
-    ecrituresCoup(avant, c, [&](int x, int y, std::int16_t, std::int16_t apres) { p.echiquier[x][y] = apres; });
+    // each cell is read for its old code before it is written, and written
+    // once, so the board may be the one the writes are read from
+    ecrituresCoup(p, c, piece, prise, [&](int x, int y, std::int16_t avant, std::int16_t apres) {
+        noter(x, y, avant);
+        p.echiquier[x][y] = apres;
+    });
     if (c.nature == DOUBLE_PAS) {
         p.enPassant = c.xDep;
     } else {
@@ -262,6 +267,14 @@ inline position entrerCoup(const position& avant, coup c)
         if (estRoque(c.nature)) p.roque &= roqueDe(c.nature).droitsGardes;
     }
     p.trait = static_cast<std::int16_t>(-p.trait);
+}
+
+// Returns the position after a move; the move is trusted, not checked. Keeps
+// the move counter, the castling rights and the en-passant file.
+inline position entrerCoup(const position& avant, coup c)
+{
+    position p = avant;
+    jouerEnPlace(p, c, [](int, int, std::int16_t) {});
     assert(!positionBienFormee(avant) || positionBienFormee(p));
     return p;
 }

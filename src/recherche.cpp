@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
+#include <cstring>
 
 #include "generateur.hpp"
 #include "partie.hpp"
@@ -464,6 +465,7 @@ int premierPlusGrand(std::uint32_t x, int n, int& valeur)
 // promote, with its draw. Scores are seen from the side to move: more is
 // better.
 struct lecteurGroupe {
+    static constexpr bool PIONS_GROUPES = true;  // only counts matter between the other moves
     const position& p;
     int somme;            // the node's material
     int signe;            // 1 when White moves, -1 when Black does
@@ -574,14 +576,17 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
         lecteurGroupe l{p, somme, signe, borne, signe * calme, etatAlea};
         generateur::lecture<lecteurGroupe> pieces(&p, l);
         if (!pieces.rapide()) return SANS_GROUPE;
-        // the pieces read: their cells and the index of their first move
+        // the pieces read: their cells, the index of their first move (that
+        // of the pawns handed over before them) and those pawns' marks
         struct piece {
             int cellule;
             int debut;
+            generateur::masque pions;
         };
         piece lues[64];
         int nbLues = 0;
-        for (int debut = 0; pieces.suivante() && !l.fini; debut = l.n) lues[nbLues++] = piece{pieces.cellule(), debut};
+        for (int debut = 0; pieces.suivante() && !l.fini; debut = l.n)
+            lues[nbLues++] = piece{pieces.cellule(), debut, pieces.pionsPasses()};
         if (l.fini && !l.coupe) return SANS_GROUPE;
         vus = l.coupe ? l.vus : l.n;
         if (vus == 0) return 0;
@@ -598,7 +603,9 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
             while (lues[k].debut > indice) --k;
             score = calme;
             alea = static_cast<std::int16_t>(tirage);
-            c = pieces.coupNumero(lues[k].cellule, indice - lues[k].debut);
+            const int rang = indice - lues[k].debut, nbPions = generateur::compterBits(lues[k].pions);
+            c = rang < nbPions ? pieces.coupDesPions(lues[k].pions, rang)
+                               : pieces.coupNumero(lues[k].cellule, rang - nbPions);
         } else if (l.nbAutres == l.n || l.scoreAutre > l.calmeVu) {
             score = static_cast<std::int16_t>(signe * l.scoreAutre);
             alea = l.tirageAutre;
@@ -669,12 +676,55 @@ void reglerCalmesComptes(bool actif) { calmesComptes.store(actif, std::memory_or
 
 namespace {
 
+// Plays c on p itself, runs f there and takes c back, every field of p put
+// back as it was (a node above the leaves rewrites the view of the moves).
+template <class F>
+void essayerCoup(position& p, coup c, F&& f)
+{
+#ifndef NDEBUG
+    const position copie = p;
+#endif
+    struct ecriture {
+        std::int16_t* cellule;
+        std::int16_t avant;
+    };
+    ecriture ecritures[4];
+    int n = 0;
+    const std::int16_t trait = p.trait, enPassant = p.enPassant, roque = p.roque;
+    const float coups = p.coups;
+    coup* const possibles = p.possibles;
+    const std::int16_t nbPossibles = p.nbPossibles, valeur = p.valeur, alea = p.alea;
+    jouerEnPlace(p, c, [&](int x, int y, std::int16_t avant) {
+        assert(n < 4);
+        ecritures[n++] = ecriture{&p.echiquier[x][y], avant};
+    });
+    f();
+    while (n > 0) {
+        --n;
+        *ecritures[n].cellule = ecritures[n].avant;
+    }
+    p.trait = trait;
+    p.enPassant = enPassant;
+    p.coups = coups;
+    p.roque = roque;
+    p.possibles = possibles;
+    p.nbPossibles = nbPossibles;
+    p.valeur = valeur;
+    p.alea = alea;
+    assert(std::memcmp(copie.echiquier, p.echiquier, sizeof p.echiquier) == 0 && copie.trait == p.trait &&
+           copie.enPassant == p.enPassant && copie.coups == p.coups && copie.roque == p.roque &&
+           copie.possibles == p.possibles && copie.nbPossibles == p.nbPossibles && copie.valeur == p.valeur &&
+           copie.alea == p.alea);
+}
+
 // One node of the search, its line written into sortie (see alphabeta); somme
 // is p's material, carried down from the root move by move. The node
 // generates into its own position p, passed by value so that the parent's
-// entrerCoup builds it in place. Each node keeps two child lines and fills
-// the one that is not the best so far, so a child's line is copied once,
-// when the node returns it.
+// entrerCoup builds it in place; a child above the leaves reads its moves
+// on the parent's board instead, the move made there and taken back
+// (essayerCoup). Each node keeps two child lines and fills the one that is
+// not the best so far, so a child's line is copied once, when the node
+// returns it.
 void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
                    ligneRecherche& sortie)
 {
@@ -698,16 +748,20 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
 
     choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
     ligneRecherche enfants[2];  // meilleur.indice says which holds the best line so far
+    const bool enfantsAuDessus = niveau + 2 == profondeur;
     for (const coup c : coups) {
         const int libre = meilleur.indice == 0 ? 1 : 0;
         ligneRecherche& v = enfants[libre];
         const int apres = materielApres(p, somme, c);
-        if (meilleur.blanc)
-            chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1,
-                          alpha > meilleur.blancs ? alpha : meilleur.blancs, beta, v);
+        const std::int16_t a = meilleur.blanc && alpha <= meilleur.blancs ? meilleur.blancs : alpha;
+        const std::int16_t b = !meilleur.blanc && beta >= meilleur.noirs ? meilleur.noirs : beta;
+        if (enfantsAuDessus)
+            essayerCoup(p, c, [&] {
+                v.fin = niveau + 1;  // as chercherNoeud would leave it
+                if (!compterNoeud()) chercherAuDessusDesFeuilles(p, apres, niveau + 1, a, b, v);
+            });
         else
-            chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, alpha,
-                          beta < meilleur.noirs ? beta : meilleur.noirs, v);
+            chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, a, b, v);
         if (etat.interrompue) return;
         if (niveau == 0 && etat.demande.rapport.coupRacine)
             etat.demande.rapport.coupRacine(profondeur, v.valeur, c, meilleur.blancs, meilleur.noirs);

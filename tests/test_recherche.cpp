@@ -449,6 +449,11 @@ TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
         MAT_EN_DEUX_NOIR,
         NOIR_PAT,
         "4k3/8/8/8/8/8/8/R3K3 w - - 99 80",
+        // pawns that take nothing, counted before the piece that follows
+        // them: Black's after 1.e4, and checks that only a double step blocks
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+        "8/3p4/8/k7/8/8/8/6RK w - - 0 1",
+        "7k/6r1/8/8/K7/8/3P4/8 b - - 0 1",
     };
     for (const char* fen : fens)
         for (int profondeur = 1; profondeur <= PROFONDEUR_GRAINES; ++profondeur)
