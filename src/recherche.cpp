@@ -67,15 +67,22 @@ limitesEnCours lireLimites()
     return enCoursLimites;
 }
 
+// Sets the count of the next control: PERIODE_CONTROLE nodes on, or the node
+// count limit when that comes first.
+void planifierControle(std::uint64_t limiteNoeuds)
+{
+    etat.prochainControle = etat.noeuds + PERIODE_CONTROLE;
+    if (limiteNoeuds != 0 && etat.prochainControle > limiteNoeuds && etat.noeuds < limiteNoeuds)
+        etat.prochainControle = limiteNoeuds;
+}
+
 // True when the search must stop, looked at every PERIODE_CONTROLE nodes and
 // at the node count limit: once an iteration has finished, its time limit has
 // passed or the count has been reached; or the outside says so.
 bool controlePeriodique()
 {
     const limitesEnCours l = lireLimites();
-    etat.prochainControle = etat.noeuds + PERIODE_CONTROLE;
-    if (l.limites.noeuds != 0 && etat.prochainControle > l.limites.noeuds && etat.noeuds < l.limites.noeuds)
-        etat.prochainControle = l.limites.noeuds;
+    planifierControle(l.limites.noeuds);
     if (etat.iterationFinie) {
         if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) return true;
         if (l.limites.limite != SANS_LIMITE && ecart(l.debut, lireHorloge()) >= l.limites.limite) return true;
@@ -1005,9 +1012,7 @@ void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)()
     etat = etatRecherche{};
     etat.demande = demande;
     etat.arretExterieur = arretExterieur;
-    etat.prochainControle = PERIODE_CONTROLE;
-    if (demande.limites.noeuds != 0 && demande.limites.noeuds < PERIODE_CONTROLE)
-        etat.prochainControle = demande.limites.noeuds;  // a node limit below the first look at the clock
+    planifierControle(demande.limites.noeuds);
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{demande.limites, lireHorloge(), demande.anticipee, demande.apresAnticipation};
@@ -1055,7 +1060,7 @@ std::uint64_t noeudsRecherche() { return etat.noeuds; }
 void reinitialiserRecherche()
 {
     etat = etatRecherche{};
-    etat.prochainControle = PERIODE_CONTROLE;
+    planifierControle(0);
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{};
