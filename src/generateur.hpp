@@ -32,6 +32,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -51,6 +52,17 @@
 #define ORVANELLE_APLATIR
 #endif
 
+// Where the build does not assume the bit-count instruction (x86 without
+// -mpopcnt), the hottest code is built a second time for processors that
+// have it (ORVANELLE_CIBLE_POPCNT), and generateur::popcntPris says which
+// copy runs. The compiler turns compterBits into the instruction there.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+#define ORVANELLE_POPCNT_A_LA_DEMANDE 1
+#define ORVANELLE_CIBLE_POPCNT [[gnu::target("popcnt")]]
+#else
+#define ORVANELLE_POPCNT_A_LA_DEMANDE 0
+#endif
+
 namespace generateur {
 
 // ---------------------------------------------------------------- tables
@@ -58,6 +70,10 @@ namespace generateur {
 // Square masks: bit (x - 1) * 8 + (y - 1) stands for square (x, y), so that
 // the bits in increasing order are the squares in board order a1, a2 .. h8.
 using masque = std::uint64_t;
+
+// True while the copies built for the bit-count instruction run (see
+// ORVANELLE_POPCNT_A_LA_DEMANDE; reglerInstructionPopcnt sets it).
+extern std::atomic<bool> popcntPris;
 constexpr masque TOUT = ~masque{0};
 
 // Cell of square (x, y) in the board seen as one array of 100 cells.
@@ -758,7 +774,8 @@ inline void genererRapide(G& g)
 
 // Returns the number of squares of a mask: the processor's instruction when
 // the build may use it, else the sum of bits by halves in place, which the
-// compiler keeps inline (std::popcount would call a library routine).
+// compiler keeps inline (std::popcount would call a library routine) and
+// turns into the instruction in code built for it.
 inline int compterBits(masque m)
 {
 #if defined(__POPCNT__)

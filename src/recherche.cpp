@@ -366,7 +366,7 @@ struct choix {
 std::atomic<bool> calmesComptes{true};
 
 // The moves of a node above the leaves scored one by one as the generator
-// writes them, piece by piece (see chercherAuDessusDesFeuilles); returns
+// writes them, piece by piece (see auDessusDesFeuilles); returns
 // how many were scored, -1 when the search must give up.
 int feuillesEcrites(position& p, int somme, int niveau, choix& meilleur)
 {
@@ -637,8 +637,8 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
 // generator has handed none. In builds with assertions, the counted road
 // (feuillesGroupees, or feuillesComptees where it stands aside) is checked
 // against the written road at every node.
-ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha,
-                                                   std::int16_t beta, ligneRecherche& sortie)
+inline void auDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha, std::int16_t beta,
+                                ligneRecherche& sortie)
 {
     if (cinquanteCoups(p)) return finirPartie('C', niveau, sortie);
     choix meilleur(p.trait != NOIR, alpha, beta, coup{});
@@ -675,6 +675,35 @@ ORVANELLE_APLATIR void chercherAuDessusDesFeuilles(position& p, int somme, int n
     assert(meilleur.indice == 0);
     sortie.fin = niveau + 1;
     meilleur.rendre(niveau, sortie);
+}
+
+// auDessusDesFeuilles with everything it calls inlined, for any processor.
+ORVANELLE_APLATIR void auDessusDesFeuillesBase(position& p, int somme, int niveau, std::int16_t alpha,
+                                               std::int16_t beta, ligneRecherche& sortie)
+{
+    auDessusDesFeuilles(p, somme, niveau, alpha, beta, sortie);
+}
+
+#if ORVANELLE_POPCNT_A_LA_DEMANDE
+// The same built for the bit-count instruction, which most of its mask
+// counts become.
+ORVANELLE_CIBLE_POPCNT ORVANELLE_APLATIR void auDessusDesFeuillesPopcnt(position& p, int somme, int niveau,
+                                                                         std::int16_t alpha, std::int16_t beta,
+                                                                         ligneRecherche& sortie)
+{
+    auDessusDesFeuilles(p, somme, niveau, alpha, beta, sortie);
+}
+#endif
+
+// A node whose children are leaves, by the copy built for this processor.
+inline void chercherAuDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha,
+                                        std::int16_t beta, ligneRecherche& sortie)
+{
+#if ORVANELLE_POPCNT_A_LA_DEMANDE
+    if (generateur::popcntPris.load(std::memory_order_relaxed))
+        return auDessusDesFeuillesPopcnt(p, somme, niveau, alpha, beta, sortie);
+#endif
+    auDessusDesFeuillesBase(p, somme, niveau, alpha, beta, sortie);
 }
 
 }  // namespace

@@ -13,6 +13,18 @@ namespace {
 
 using namespace generateur;
 
+// Whether the code built for the bit-count instruction may run here: the
+// build has such copies and the processor the instruction.
+bool popcntDisponible()
+{
+#if ORVANELLE_POPCNT_A_LA_DEMANDE
+    __builtin_cpu_init();  // (asked before main: the features are read first)
+    return __builtin_cpu_supports("popcnt") != 0;
+#else
+    return false;
+#endif
+}
+
 // ---------------------------------------------------------------- counting
 
 // compterBits, or the processor's instruction when P: for the road that
@@ -111,24 +123,17 @@ inline int compterSelonTrait(generation& g)
     return g.t == BLANC ? compterRapide<BLANC, P>(g) : compterRapide<NOIR, P>(g);
 }
 
-// Where the build does not assume the bit-count instruction (x86 without
-// -mpopcnt), a copy of the count built for it, taken when the processor
-// turns out to have it: the count of bits is most of the counting's work.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-[[gnu::target("popcnt")]] ORVANELLE_APLATIR int compterAvecInstruction(generation& g)
+#if ORVANELLE_POPCNT_A_LA_DEMANDE
+// A copy of the count built for the bit-count instruction, taken when the
+// processor has it: the count of bits is most of the counting's work.
+ORVANELLE_CIBLE_POPCNT ORVANELLE_APLATIR int compterAvecInstruction(generation& g)
 {
     return compterSelonTrait<true>(g);
 }
 
-// (the processor is asked before main, so its features are read first)
-const bool instructionPopcnt = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
-}();
-
 inline int compterSelonProcesseur(generation& g)
 {
-    return instructionPopcnt ? compterAvecInstruction(g) : compterSelonTrait<false>(g);
+    return popcntPris.load(std::memory_order_relaxed) ? compterAvecInstruction(g) : compterSelonTrait<false>(g);
 }
 #else
 #if defined(__POPCNT__)
@@ -183,6 +188,14 @@ ORVANELLE_APLATIR void genererListe(position* p, bool rapidePermis)
 }
 
 }  // namespace
+
+std::atomic<bool> generateur::popcntPris{popcntDisponible()};
+
+bool reglerInstructionPopcnt(bool actif)
+{
+    popcntPris.store(actif && popcntDisponible(), std::memory_order_relaxed);
+    return popcntPris.load(std::memory_order_relaxed);
+}
 
 caseEchiquier trouverPiece(const position& p, std::int16_t piece)
 {

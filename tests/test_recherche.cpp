@@ -429,7 +429,9 @@ traceRecherche chercherPar(bool calmesComptes, const char* fen, int profondeur, 
 // The nodes above the leaves count the moves that take nothing in runs:
 // the same search as when they score every move written out, on positions
 // with every kind of move, checks, pins, finished games and the literal
-// road (two kings, no side to move), at each depth and several seeds.
+// road (two kings, no side to move), at each depth and several seeds; and
+// the same again by the code built for any processor in place of the copy
+// built for the bit-count instruction.
 TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
 {
     const char* fens[] = {
@@ -459,7 +461,11 @@ TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
         for (int profondeur = 1; profondeur <= PROFONDEUR_GRAINES; ++profondeur)
             for (std::uint32_t graine : {1u, 77u}) {
                 SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(profondeur));
-                EXPECT_EQ(chercherPar(true, fen, profondeur, graine), chercherPar(false, fen, profondeur, graine));
+                const traceRecherche comptee = chercherPar(true, fen, profondeur, graine);
+                EXPECT_EQ(comptee, chercherPar(false, fen, profondeur, graine));
+                const bool popcnt = reglerInstructionPopcnt(false);
+                EXPECT_EQ(comptee, chercherPar(true, fen, profondeur, graine)) << "without the bit-count instruction";
+                reglerInstructionPopcnt(popcnt);
             }
 }
 

@@ -678,7 +678,8 @@ std::string texteListe(const std::vector<coup>& l)
 
 // Checks that genererTout (through chercherCoups), the literal road and the
 // per-piece generators give p the same list in the same order, and that
-// perft's count of p's moves (nothing written) is its length.
+// perft's count of p's moves (nothing written) is its length, with and
+// without the copy of the count built for the bit-count instruction.
 ::testing::AssertionResult memesListes(const position& p)
 {
     const generation g = generer(p);
@@ -690,6 +691,13 @@ std::string texteListe(const std::vector<coup>& l)
     const int compte = compterCoups(&q);
     if (compte != static_cast<int>(rapide.size()))
         return ::testing::AssertionFailure() << "counted " << compte << ", listed " << rapide.size() << ": " << r;
+    const bool popcnt = reglerInstructionPopcnt(false);
+    position sans = p;
+    const int compteSans = compterCoups(&sans);
+    reglerInstructionPopcnt(popcnt);
+    if (compteSans != compte)
+        return ::testing::AssertionFailure() << "counted " << compte << ", without the bit-count instruction "
+                                             << compteSans << ": " << r;
     bool pareil = q.trait == p.trait && q.enPassant == p.enPassant && q.roque == p.roque && q.coups == p.coups &&
                   q.possibles == p.possibles && q.nbPossibles == p.nbPossibles;
     for (int x = 0; x < 10; ++x)

@@ -5,6 +5,8 @@
 //   orvanelle-perft --divide DEPTH [FEN] count under each root move, list order
 //   orvanelle-perft --epd FILE [--max-depth N]
 //                                        checks every ";Dn count" of an EPD file
+//   --no-popcnt first: the code built for any processor, where the one built
+//   for the bit-count instruction would run
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include "partie.hpp"
 #include "recherche.hpp"
+#include "regles.hpp"
 
 namespace {
 
@@ -34,8 +37,8 @@ void afficherVitesse(std::uint64_t feuilles, double secondes)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: orvanelle-perft [--divide] DEPTH [FEN]\n"
-                 "       orvanelle-perft --epd FILE [--max-depth N]\n");
+                 "usage: orvanelle-perft [--no-popcnt] [--divide] DEPTH [FEN]\n"
+                 "       orvanelle-perft [--no-popcnt] --epd FILE [--max-depth N]\n");
     return 2;
 }
 
@@ -87,6 +90,10 @@ int verifierEpd(const char* fichier, int maxProfondeur)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--no-popcnt") {
+        reglerInstructionPopcnt(false);
+        args.erase(args.begin());
+    }
     if (args.empty()) return usage();
     if (args[0] == "--epd") {
         if (args.size() != 2 && !(args.size() == 4 && args[2] == "--max-depth")) return usage();

@@ -18,14 +18,16 @@ else
   exit 1
 fi
 
-echo "-- perft suite (tests/data/perft.epd, every depth)"
-"$build/tools/orvanelle-perft" --epd tests/data/perft.epd
-
 attendu=$(sed -n 's/^set(ORVANELLE_BENCH_SIGNATURE_PROFONDEUR_5 \([0-9]*\)).*/\1/p' tests/bench.cmake)
-obtenu=$("$build/tools/orvanelle-bench" --depth 5 --signature-only | sed -n 's/^signature \([0-9]*\)$/\1/p')
-echo "-- bench signature at depth 5: $obtenu (expected $attendu)"
-if [ -z "$attendu" ] || [ "$obtenu" != "$attendu" ]; then
-  echo "FAIL: the scalar road's bench signature differs"
-  exit 1
-fi
+for sans in "" --no-popcnt; do
+  echo "-- perft suite (tests/data/perft.epd, every depth) ${sans}"
+  "$build/tools/orvanelle-perft" $sans --epd tests/data/perft.epd
+
+  obtenu=$("$build/tools/orvanelle-bench" --depth 5 --signature-only $sans | sed -n 's/^signature \([0-9]*\)$/\1/p')
+  echo "-- bench signature at depth 5 ${sans}: $obtenu (expected $attendu)"
+  if [ -z "$attendu" ] || [ "$obtenu" != "$attendu" ]; then
+    echo "FAIL: the scalar road's bench signature differs"
+    exit 1
+  fi
+done
 echo "scalar roads passed"
