@@ -146,6 +146,73 @@ constexpr tablesRegles T = construireTables();
 
 constexpr masque bitDe(int cellule) { return masque{1} << T.bit[cellule]; }
 
+// The squares a slider reaches along a whole line at once, looked up by the
+// occupancy of the line's six inner squares. On a file, a diagonal or an
+// anti-diagonal every square has a rank of its own, so the line's pieces
+// multiplied by 0x0202..02 gather, in the top six bits, the occupancy of
+// ranks 2..7; on a rank, shifted down to the first rank and multiplied by
+// 0x0004081020408000, that of files b..g.
+struct tablesLignes {
+    masque colonne[64];        // the file of a square, the square left out
+    masque diagonale[64];      // its diagonal (towards a1 and h8), likewise
+    masque antidiagonale[64];  // its anti-diagonal (towards a8 and h1)
+    masque rangs[8][64];       // from rank r, the ranks reached when ranks 2..7 hold o (bits 0..5), in every file
+    masque colonnes[8][64];    // from file f, the files reached on the first rank when files b..g hold o
+};
+
+constexpr tablesLignes construireLignes()
+{
+    tablesLignes t{};
+    for (int b = 0; b < 64; ++b) {
+        t.colonne[b] = T.rayon[b][0] | T.rayon[b][4];
+        t.diagonale[b] = T.rayon[b][1] | T.rayon[b][5];
+        t.antidiagonale[b] = T.rayon[b][3] | T.rayon[b][7];
+    }
+    for (int depart = 0; depart < 8; ++depart)
+        for (int o = 0; o < 64; ++o) {
+            const int occupes = o << 1;
+            int atteints = 0;
+            for (int pas : {1, -1})
+                for (int k = depart + pas; k >= 0 && k < 8; k += pas) {
+                    atteints |= 1 << k;
+                    if ((occupes >> k) & 1) break;
+                }
+            t.rangs[depart][o] = static_cast<masque>(atteints) * 0x0101010101010101u;
+            for (int k = 0; k < 8; ++k)
+                if ((atteints >> k) & 1) t.colonnes[depart][o] |= masque{1} << (8 * k);
+        }
+    return t;
+}
+
+constexpr tablesLignes TL = construireLignes();
+
+// Returns the squares a slider on mask bit b reaches along a line through it
+// on which every square has its own rank (ligne: the line, b left out).
+inline masque surLigne(int b, masque ligne, masque occupe)
+{
+    const int o = static_cast<int>(((occupe & ligne) * 0x0202020202020202u) >> 58);
+    return TL.rangs[b & 7][o] & ligne;
+}
+
+// Returns the squares a slider on mask bit b reaches along its rank.
+inline masque surRangee(int b, masque occupe)
+{
+    const int r = b & 7;
+    const int o = static_cast<int>((((occupe >> r) & 0x0101010101010101u) * 0x0004081020408000u) >> 58);
+    return TL.colonnes[b >> 3][o] << r;
+}
+
+// Returns the squares a rook, or a bishop, on mask bit b reaches, the first
+// occupied square of each ray included.
+inline masque porteeDroite(int b, masque occupe)
+{
+    return surLigne(b, TL.colonne[b], occupe) | surRangee(b, occupe);
+}
+inline masque porteeDiagonale(int b, masque occupe)
+{
+    return surLigne(b, TL.diagonale[b], occupe) | surLigne(b, TL.antidiagonale[b], occupe);
+}
+
 // ---------------------------------------------------------------- the board
 
 // Returns the board of a position as one array of 100 cells.
@@ -1009,8 +1076,18 @@ private:
         const int premiere = piece == FOU ? 1 : 0, pas = piece == DAME ? 1 : 2;
         const masque occupe = ~vides;
         if (cible == ~g_.m.siens) {
-            // a free slider: the empty squares of a ray are those before the
-            // first piece on it, which ends it, taken if it is an enemy's
+            // a free slider: when it reaches no enemy piece its moves are
+            // the empty squares it reaches; else, ray by ray, the empty
+            // squares of a ray are those before the first piece on it,
+            // which ends it, taken if it is an enemy's
+            const masque atteint = (premiere == 0 ? porteeDroite(bit, occupe) : 0) |
+                                   (premiere == 1 || pas == 1 ? porteeDiagonale(bit, occupe) : 0);
+#ifndef NDEBUG
+            masque parRayons = 0;
+            for (int d = premiere; d < 8; d += pas) parRayons |= rayonOuvert(bit, d, occupe);
+            assert(atteint == parRayons);
+#endif
+            if (!(atteint & ennemis)) return lecteur_.calmes(compterBits(atteint & vides));
             for (int d = premiere; d < 8; d += pas) {
                 const masque pieces = T.rayon[bit][d] & occupe;
                 if (pieces == 0) {

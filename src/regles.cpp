@@ -38,15 +38,6 @@ inline int compterBitsP(masque m)
         return compterBits(m);
 }
 
-// Returns the targets of a slider on bs along directions premiere,
-// premiere + pas .. 7.
-inline masque portee(int bs, int premiere, int pas, masque occupe)
-{
-    masque m = 0;
-    for (int d = premiere; d < 8; d += pas) m |= rayonOuvert(bs, d, occupe);
-    return m;
-}
-
 // The squares of one rank, as mask bits.
 constexpr masque rangee(int y) { return masque{0x0101010101010101} << (y - 1); }
 
@@ -84,7 +75,7 @@ inline int compterRapide(generation& g)
     auto sliders = [&](masque pieces, int premiere) {
         for (masque m = pieces; m != 0; m &= m - 1) {
             const int bit = std::countr_zero(m);
-            masque atteint = portee(bit, premiere, 2, occupe) & cible;
+            masque atteint = (premiere == 0 ? porteeDroite(bit, occupe) : porteeDiagonale(bit, occupe)) & cible;
             if ((g.clouees >> bit) & 1) atteint &= g.lignes[bit];
             n += compterBitsP<P>(atteint);
         }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "generateur.hpp"
 #include "liste.hpp"
 #include "moteur.hpp"
 #include "partie.hpp"
@@ -128,6 +129,24 @@ void verifierListe(const casListe& c)
 }
 
 // ---------------------------------------------------------------- order of the whole list
+
+// A slider's reach looked up a whole line at once is its rays walked one by
+// one, from every square, on empty and full boards and random ones of every
+// density.
+TEST(Generation, PorteeParLignesCommeParRayons)
+{
+    using namespace generateur;
+    std::mt19937_64 alea(20261226);
+    for (int b = 0; b < 64; ++b)
+        for (int k = 0; k < 600; ++k) {
+            masque occupe = k == 0 ? 0 : k == 1 ? TOUT : alea();
+            for (int i = 0; i < k % 3; ++i) occupe &= alea();  // sparser boards
+            masque droite = 0, diagonale = 0;
+            for (int d = 0; d < 8; ++d) (d % 2 ? diagonale : droite) |= rayonOuvert(b, d, occupe);
+            ASSERT_EQ(porteeDroite(b, occupe), droite) << "bit " << b << ", occupied " << occupe;
+            ASSERT_EQ(porteeDiagonale(b, occupe), diagonale) << "bit " << b << ", occupied " << occupe;
+        }
+}
 
 TEST(Generation, DepartVingtCoupsDansLOrdreDesCases)
 {
