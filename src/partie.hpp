@@ -254,8 +254,9 @@ inline void jouerEnPlace(position& p, coup c, F&& noter)
         p.roque &= MASQUES_ROQUE.arrivee[arrivee];
     }
 
-    // each cell is read for its old code before it is written, and written
-    // once, so the board may be the one the writes are read from
+    // each cell is read for its old code before it is written (a promotion
+    // writes its square twice, the second time after the pawn), so the
+    // board may be the one the writes are read from
     ecrituresCoup(p, c, piece, prise, [&](int x, int y, std::int16_t avant, std::int16_t apres) {
         noter(x, y, avant);
         p.echiquier[x][y] = apres;
