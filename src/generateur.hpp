@@ -1048,7 +1048,10 @@ private:
             g_.lire = false;
             return;
         }
-        const masque cible = autorises(g_, s, bit) & ~g_.m.siens;
+        // (autorises without its test for the king, read above)
+        masque cible = g_.cibles & ~g_.m.siens;
+        if ((g_.clouees >> bit) & 1) cible &= g_.lignes[bit];
+        assert(cible == (autorises(g_, s, bit) & ~g_.m.siens));
         const masque vides = g_.m.vides, ennemis = ~(g_.m.siens | vides);
         // the moves that take nothing are summed here and handed over before
         // each capture and at the end, so that the reader's count is not
