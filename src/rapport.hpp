@@ -25,7 +25,10 @@ struct limitesRecherche {
     float budget = SANS_LIMITE;       // seconds after which no iteration starts
     float limite = SANS_LIMITE;       // seconds after which a running iteration stops, once one has finished
     bool attendreFin = false;     // once the iterations are done, wait for "move now" or a stop before giving the move
-    bool chargerHorloge = false;  // the budget spent is charged to the engine's clock (alarme), as under xboard
+    // the time used is charged to the engine's clock (alarme) once the budget
+    // is spent, whichever way the search then stops, or when it stops at its
+    // time limit: the xboard engine's own clock
+    bool chargerHorloge = false;
     bool prevoir = false;         // no iteration starts that would likely run past the time limit
     std::uint64_t noeuds = 0;     // once an iteration has finished, stop at this many alphabeta calls; 0: none
     int mat = 0;                  // stop once a mate in at most this many moves is found for the side to move; 0: none

@@ -1017,6 +1017,7 @@ void rechercher(position* p)
 
     etat.debut = debut;  // the rest of etat was reset when the search was prepared
     int trouvee = 0;
+    bool chargee = false;  // the engine's clock has been charged with this search's time
     float finPrecedente = 0.0f, dureePrecedente = 0.0f;  // the last iteration's end and time
     for (int i = 1;; ++i) {
         int profondeurMax = lireLimites().limites.profondeur;
@@ -1044,7 +1045,10 @@ void rechercher(position* p)
         if (l.limites.budget == SANS_LIMITE) continue;
         if (l.limites.chargerHorloge) {
             std::lock_guard<std::mutex> garde(verrouPartie);
-            if (alarme(l.debut, l.limites.budget)) break;
+            if (alarme(l.debut, l.limites.budget)) {
+                chargee = true;
+                break;
+            }
         } else {
             const float ecoule = ecart(l.debut, maintenant);
             if (ecoule >= l.limites.budget) break;
@@ -1071,8 +1075,11 @@ void rechercher(position* p)
     std::lock_guard<std::mutex> garde(verrouPartie);
     enRecherche = 0;
     if (arretDemande.load() || !trouvee || mvprov.longueur == 0) return;
+    // a search stopped inside an iteration or on "move now" charges the clock
+    // once its budget is spent, and always when it ran to its time limit
     const limitesEnCours l = lireLimites();
-    if ((etat.interrompue || coupImmediat.load()) && l.limites.chargerHorloge) alarme(l.debut, l.limites.budget);
+    if (l.limites.chargerHorloge && !chargee && (etat.interrompue || coupImmediat.load()))
+        alarme(l.debut, etat.interrompue ? std::min(l.limites.budget, l.limites.limite) : l.limites.budget);
     const coup c = mvprov.ligne[0];
     *p = entrerCoup(*p, c);
     noterPosition(*p);

@@ -86,13 +86,17 @@ void ecrireAnalyse(const iterationFinie& i)
 // The search of the engine's move, under the time control in force: the
 // budget, and the end of the clock (or of the "st" seconds) less a margin as
 // the time limit of a running iteration; the depth "sd" sets, read before
-// each iteration.
+// each iteration. The time it spends is charged to the engine's clock, so
+// that without a "time" command the budgets shrink as the clock runs down.
 demandeRecherche demandeDuCoup()
 {
     const float reserve = tempsParCoup > 0.0f && tempsParCoup < enCours.temps ? tempsParCoup : enCours.temps;
-    return demandeRecherche{butRecherche::jouer,
-                            {0, allouer(cad, enCours.temps), finDIteration(reserve), false},
-                            {ecrireReflexion, nullptr, envoyerCoup, nullptr, annoncerFin}};
+    limitesRecherche l{};
+    l.profondeur = 0;
+    l.budget = allouer(cad, enCours.temps);
+    l.limite = finDIteration(reserve);
+    l.chargerHorloge = true;
+    return demandeRecherche{butRecherche::jouer, l, {ecrireReflexion, nullptr, envoyerCoup, nullptr, annoncerFin}};
 }
 
 // The analysis: iterations 1 to 20, no time limit.

@@ -437,6 +437,41 @@ TEST(Limites, LevelApresStNeCoupePlus)
     EXPECT_EQ(coupsDeLIteration(l.reflexions, PROFONDEUR), textesRacine(GAMBIT_DAME));
 }
 
+// Under xboard the engine's own clock runs down with the time its searches
+// take: after one "time" and none again, each search that spends its budget,
+// or runs to its time limit, lowers the clock, the budgets shrink, and once
+// the clock is below zero every search stops after its first iteration. The
+// clock starts at a hundredth of a second, which searches use up within a few
+// hundred moves on any machine (a loaded one sooner: it charges more).
+TEST(Limites, SansTimeLHorlogeDuMoteurBaisseDeRechercheEnRecherche)
+{
+    constexpr int MAXIMUM = 5000;  // searches
+    constexpr int SUITE = 20;      // successive searches of depth 1 only that show the clock spent
+    sessionMoteur s;
+    for (const char* c : {"xboard", "new", "post", "time 1", "sd 7"}) s.envoyer(c);
+    std::vector<int> profondeurs;
+    int suite = 0;
+    while (suite < SUITE && profondeurs.size() < MAXIMUM) {
+        for (const std::string& c : {std::string("force"), std::string("setboard ") + FEN_DEPART, std::string("go")})
+            s.envoyer(c);
+        int profondeur = 0;
+        for (std::string ligne = s.attendreLigne("", 30s); ligne.rfind("move ", 0) != 0;
+             ligne = s.attendreLigne("", 30s)) {
+            ASSERT_NE(ligne, "") << "no move after " << profondeurs.size() << " searches";
+            reflexion r;
+            if (lireReflexion(ligne, r)) profondeur = std::max(profondeur, r.profondeur);
+        }
+        profondeurs.push_back(profondeur);
+        suite = profondeur == 1 ? suite + 1 : 0;
+    }
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
+    ASSERT_EQ(suite, SUITE) << "after " << profondeurs.size() << " searches the last went to depth "
+                            << profondeurs.back();
+    std::printf("[ clock    ] first search to depth %d; depth 1 only from search %zu on\n", profondeurs.front(),
+                profondeurs.size() - SUITE + 1);
+}
+
 // ---------------------------------------------------------------- concurrency
 
 TEST(Concurrence, CommandesServiesPendantQueLeMoteurReflechit)
