@@ -6,6 +6,7 @@
 // with the stop note.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,8 @@ std::vector<casHostile> casHostiles()
              return s;
          }(), ""},
         // NUL bytes and bytes above 127
-        {"nul_dans_commande", octets("pi\0ng 5\n"), ""},
-        {"nul_en_tete", octets("\0ping 5\n"), ""},
+        {"nul_dans_commande", octets("pi\0ng 5\n"), "pong 5"},
+        {"nul_en_tete", octets("\0ping 5\n"), "pong 5"},
         {"nul_dans_coup", octets("new\nforce\ne2\0e4\nboard\n"), ""},
         {"nul_dans_fen", octets("new\nsetboard rnbqkbnr/pp\0pppppp/8 w\nmoves\n"), ""},
         {"octets_hauts", "\xc3\xa9\xff\x80\xfe\n", ""},
@@ -150,6 +151,37 @@ TEST_P(Hostile, RepondEtSArreteProprement)
 
 INSTANTIATE_TEST_SUITE_P(Entrees, Hostile, ::testing::ValuesIn(casHostiles()),
                          [](const ::testing::TestParamInfo<casHostile>& i) { return i.param.nom; });
+
+// A line ends at its line feed whatever bytes it holds: a NUL byte inside it
+// is dropped, and nothing after it is lost, cut into a line of its own or
+// glued to the next line; the log gets each line whole, with its line end.
+TEST(HostileNul, UneLigneFinitASonSautDeLigne)
+{
+    const struct {
+        const char* nom;
+        std::string entree;
+        std::vector<std::string> sorties;  // stdout line by line, from the end of the greeting "uci" gets
+        std::vector<std::string> recues;   // the log's entries of received lines
+    } cas[] = {
+        {"xboard", octets("xboard\nping 1\0\npi\0ng 2\nping\0 3\n\0\0\nping 4\n"),
+         {"pong 1", "pong 2", "pong 3", "pong 4"},
+         {"-> xboard", "-> ping 1", "-> ping 2", "-> ping 3", "-> ping 4"}},
+        {"UCI", octets("uci\nis\0ready\nisready\n\0isready\0\n"),
+         {"uciok", "readyok", "readyok", "readyok"},
+         {"-> uci", "-> isready", "-> isready", "-> isready"}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const sortieMoteur r = lancerMoteur(c.entree, 30s);
+        EXPECT_EQ(r.code, 0);
+        std::vector<std::string> lignes = decouper(r.sortie);
+        const auto accueil = std::find(lignes.begin(), lignes.end(), "uciok");
+        if (accueil != lignes.end()) lignes.erase(lignes.begin(), accueil);
+        EXPECT_EQ(lignes, c.sorties) << r.sortie;
+        EXPECT_EQ(lignesCommencant(r.journal, "-> "), c.recues) << r.journal;
+        EXPECT_EQ(r.journal.find('\0'), std::string::npos);
+    }
+}
 
 // Input that ends while a search runs: the engine stops the search, writes
 // the stop note and exits with status 0, without waiting for the search.
