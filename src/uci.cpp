@@ -230,7 +230,10 @@ struct motsGo {
     std::vector<std::string> racine;  // searchmoves
 };
 
-// Reads the words of a "go"; words it does not know are passed over.
+// Reads the words of a "go"; words it does not know are passed over. Every
+// number is bounded as it is read, before any arithmetic: from 0 to the
+// largest int (times, counts), and a depth or a mate to the deepest the
+// engine searches (a mate in more moves than that cannot be found).
 motsGo lireGo(const std::string& reste)
 {
     static const std::vector<std::string> CLES = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
@@ -240,15 +243,16 @@ motsGo lireGo(const std::string& reste)
     for (std::size_t i = 0; i < m.size(); ++i) {
         const std::string suivant = i + 1 < m.size() ? m[i + 1] : "";
         const int n = std::max(0, lireEntier(suivant));
+        const int plis = std::min(n, LONGUEUR_LIGNE);
         if (m[i] == "wtime") g.temps[0] = n;
         else if (m[i] == "btime") g.temps[1] = n;
         else if (m[i] == "winc") g.increment[0] = n;
         else if (m[i] == "binc") g.increment[1] = n;
         else if (m[i] == "movestogo") g.parPeriode = n;
         else if (m[i] == "movetime") g.tempsFixe = n;
-        else if (m[i] == "depth") g.profondeur = n;
+        else if (m[i] == "depth") g.profondeur = plis;
         else if (m[i] == "nodes") g.noeuds = n;
-        else if (m[i] == "mate") g.mat = n;
+        else if (m[i] == "mate") g.mat = plis;
         else if (m[i] == "infinite") g.infinie = true;
         else if (m[i] == "ponder") g.anticipee = true;
         else if (m[i] == "searchmoves")
@@ -341,8 +345,21 @@ void cmdPonderhit(contexte&) { finirAnticipation(); }
 
 void cmdQuit(contexte& c) { quitter(c.continuer); }
 
+// True when a text is a whole number and nothing else: an optional sign,
+// then digits.
+bool nombreEntier(const std::string& t)
+{
+    std::size_t i = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
 // "setoption name NAME [value VALUE]": the name's words up to "value", in
-// any letter case.
+// any letter case. A value that is no whole number in the option's range
+// (trailing text, a fraction, none at all) gets an info line, and the option
+// keeps its value.
 void cmdSetoption(contexte& c)
 {
     const std::vector<std::string> m = mots(c.reste);
@@ -358,9 +375,9 @@ void cmdSetoption(contexte& c)
             return o.regler(v == "true");
         }
         const int n = lireEntier(texte);
-        if (texte.empty() || n < o.min || n > o.max)
-            return envoi("info string " + std::string(o.nom) + " wants a number from " + std::to_string(o.min) +
-                         " to " + std::to_string(o.max));
+        if (!nombreEntier(texte) || n < o.min || n > o.max)
+            return envoi("info string " + std::string(o.nom) + " wants a whole number from " + std::to_string(o.min) +
+                         " to " + std::to_string(o.max) + ", not \"" + texte + "\": it keeps its value");
         return o.regler(n);
     }
     envoi("info string no option \"" + nom + "\"");

@@ -97,6 +97,10 @@ std::vector<casHostile> casHostiles()
         {"time_enorme", "new\ntime " + repete('9', 100) + "\ngo\n", ""},
         {"st_negatif", "new\nst -1\ngo\n", ""},
         {"st_zero", "new\nst 0\ngo\n", ""},
+        {"st_aux_bornes", "new\nst 2147483647\nsd 3\ngo\nforce\nst -2147483648\ngo\n", ""},
+        {"level_aux_bornes", "new\nlevel 2147483647 2147483647 2147483647\nsd 3\ngo\nforce\n"
+                             "level -2147483648 -2147483648 -2147483648\ngo\n", ""},
+        {"time_aux_bornes", "new\nsd 3\ntime 99999999999999999999\ngo\nforce\ntime -99999999999999999999\ngo\n", ""},
         {"otim_ordures", "otim\notim abc\notim -1e999\n", ""},
         {"ping_long", "ping 99999999999\n", "pong 99999999999"},
         {"ping_negatif", "ping -5\n", "pong -5"},
@@ -180,6 +184,48 @@ TEST(HostileNul, UneLigneFinitASonSautDeLigne)
         EXPECT_EQ(lignes, c.sorties) << r.sortie;
         EXPECT_EQ(lignesCommencant(r.journal, "-> "), c.recues) << r.journal;
         EXPECT_EQ(r.journal.find('\0'), std::string::npos);
+    }
+}
+
+// Numbers at the ends of their range, or past them, in each word of "go" and
+// in "setoption": each is bounded as it is read, before any arithmetic (the
+// sanitizer build stops at the first that would overflow), and the "go" still
+// gets one bestmove; a value out of an option's range gets an info line.
+TEST(HostileNombres, GoEtOptionsAuxBornes)
+{
+    const struct {
+        const char* commande;
+        int informations;  // info string lines it gets
+    } cas[] = {
+        {"go mate 1073741824", 0},
+        {"go mate 2147483647", 0},
+        {"go mate 99999999999999999999", 0},
+        {"go mate -2147483648", 0},
+        {"go depth 2147483647", 0},
+        {"go depth -99999999999", 0},
+        {"go nodes 99999999999999999999", 0},
+        {"go movetime 2147483647", 0},
+        {"go movetime -2147483648", 0},
+        {"go wtime 2147483647 btime 2147483647 winc 2147483647 binc 2147483647 movestogo 2147483647", 0},
+        {"go wtime -2147483648 btime -1 winc -99999999999 binc -5 movestogo -7", 0},
+        {"go wtime 1 btime 1 movestogo 2147483647", 0},
+        {"go wtime 99999999999999999999 btime 0 winc 99999999999999999999 movestogo 99999999999999999999", 0},
+        {"setoption name Move Overhead value 2147483647\ngo movetime 1", 1},
+        {"setoption name Move Overhead value -2147483648\ngo wtime 1 btime 1", 1},
+        {"setoption name Move Overhead value 99999999999999999999\ngo movetime 99999999999999999999", 1},
+        {"setoption name Move Overhead value 5000\ngo movetime 1", 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.commande);
+        const sortieMoteur r =
+            lancerMoteur(std::string("uci\nposition startpos\n") + c.commande + "\nstop\nisready\nquit\n", 60s);
+        EXPECT_FALSE(r.expire);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(lignesCommencant(r.sortie, "bestmove ").size(), 1u) << r.sortie;
+        EXPECT_EQ(lignesCommencant(r.sortie, "readyok").size(), 1u) << r.sortie;
+        EXPECT_EQ(lignesCommencant(r.sortie, "info string").size(), static_cast<std::size_t>(c.informations))
+            << r.sortie;
+        EXPECT_EQ(r.erreurs, "");
     }
 }
 

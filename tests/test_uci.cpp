@@ -459,6 +459,36 @@ TEST(Uci, Options)
     EXPECT_LT(derniere->temps, 1000 - 400 + 50) << "the overhead was not kept back";
 }
 
+// A spin option takes a whole number and nothing else: a value with trailing
+// text, a fraction, no digits or none at all gets an info line and the option
+// keeps its value. Move Overhead is kept at 400, and "go movetime 400" then
+// leaves no time for more than the first iteration, whatever the machine.
+TEST(Uci, ValeurDOptionMalFormeeGardeLAncienne)
+{
+    const char* valeurs[] = {" value abc", " value 300abc", " value 12.5", " value", "", " value 3 00",
+                             " value 0x10", " value -", " value 99999999999999999999"};
+    for (const char* v : valeurs) {
+        SCOPED_TRACE(v);
+        const sortieMoteur r =
+            lancerMoteur(std::string("uci\nsetoption name Move Overhead value 400\nsetoption name Move Overhead") + v +
+                         "\nposition startpos\ngo movetime 400\nisready\nquit\n");
+        const std::vector<std::string> infos = lignesCommencant(r.sortie, "info string");
+        if (infos.size() != 1u) {
+            ADD_FAILURE() << "not one info string: " << r.sortie;
+            continue;
+        }
+        EXPECT_EQ(infos[0].rfind("info string Move Overhead wants a whole number from 0 to 5000", 0), 0u) << infos[0];
+        bool iteration = false;
+        for (const std::string& l : decouper(r.sortie))
+            if (std::optional<infoUci> i = lireInfo(l)) {
+                iteration = true;
+                EXPECT_EQ(i->profondeur, 1) << "the overhead did not stay at 400 ms: " << l;
+            }
+        EXPECT_TRUE(iteration) << r.sortie;
+        EXPECT_EQ(lignesCommencant(r.sortie, "bestmove ").size(), 1u);
+    }
+}
+
 // Only a first word "uci" opens a UCI session: in an xboard session "uci" is
 // an unknown word, and UCI's words stay unknown too. The words UCI does not
 // use get an info line at most.
