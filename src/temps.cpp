@@ -43,6 +43,23 @@ float allouer(cadence c, float temps)
 
 float finDIteration(float reserve) { return reserve - (0.1f + 0.1f * reserve); }
 
+int coupsAvantControle(int nbCoups, std::size_t joues)
+{
+    constexpr int SANS_CONTROLE = 40;  // the moves a clock is shared over in sudden death
+    if (nbCoups <= 0) return SANS_CONTROLE;
+    return nbCoups - static_cast<int>(joues % static_cast<std::size_t>(nbCoups));
+}
+
+// A move that ran to its share leaves the next one at least as much: with T
+// on the clock and m moves to go, (T - T / m) / (m - 1) = T / m. So however
+// many moves run to their limit, the clock lasts to the control.
+float limiteDIteration(float temps, float parCoup, int restants)
+{
+    const float reserve = parCoup > 0.0f && parCoup < temps ? parCoup : temps;
+    const float part = temps / static_cast<float>(std::max(1, restants));
+    return std::min(finDIteration(reserve), part);
+}
+
 // dispo is the clock less the margin, k the moves it is shared over (those
 // to the control, at most 40; 40 in sudden death). souple is dispo / k and
 // three quarters of the increment, at most dispo / min(k + 1, 8); dur four

@@ -2,6 +2,7 @@
 // and the monotonic clock the engine measures thinking time with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "orvanelle.hpp"
@@ -33,6 +34,19 @@ float allouer(cadence c, float temps);
 // reserve seconds are left: the reserve less a tenth of a second and a tenth
 // of itself.
 float finDIteration(float reserve);
+
+// Returns the moves to the next time control, the one to play included, after
+// joues moves of the engine's own since the game began: nbCoups a period, or
+// 40 in sudden death (nbCoups 0 or below) as the share of a clock with no
+// control.
+int coupsAvantControle(int nbCoups, std::size_t joues);
+
+// Returns the seconds after which an iteration still running stops for a
+// move with temps seconds on the clock, parCoup the "st" seconds of a move
+// (0 without), restants the moves to the control: finDIteration of the clock
+// or of the "st" seconds when fewer, and at most the clock's share of the
+// moves to the control, so that one move never takes most of what is left.
+float limiteDIteration(float temps, float parCoup, int restants);
 
 // The time a move may take on a clock, in seconds: souple, after which no
 // iteration starts; dur, at which a running one stops.

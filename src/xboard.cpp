@@ -84,17 +84,19 @@ void ecrireAnalyse(const iterationFinie& i)
 }
 
 // The search of the engine's move, under the time control in force: the
-// budget, and the end of the clock (or of the "st" seconds) less a margin as
-// the time limit of a running iteration; the depth "sd" sets, read before
-// each iteration. The time it spends is charged to the engine's clock, so
-// that without a "time" command the budgets shrink as the clock runs down.
+// budget, and as the time limit of a running iteration the end of the clock
+// (or of the "st" seconds) less a margin, at most the clock's share of the
+// moves to the control (the engine's moves counted from the game's set-up);
+// the depth "sd" sets, read before each iteration. The time it spends is
+// charged to the engine's clock, so that without a "time" command the
+// budgets shrink as the clock runs down.
 demandeRecherche demandeDuCoup()
 {
-    const float reserve = tempsParCoup > 0.0f && tempsParCoup < enCours.temps ? tempsParCoup : enCours.temps;
+    const int restants = coupsAvantControle(cad.nbCoups, coupsDepuisLeDepart() / 2);
     limitesRecherche l{};
     l.profondeur = 0;
     l.budget = allouer(cad, enCours.temps);
-    l.limite = finDIteration(reserve);
+    l.limite = limiteDIteration(enCours.temps, tempsParCoup, restants);
     l.chargerHorloge = true;
     return demandeRecherche{butRecherche::jouer, l, {ecrireReflexion, nullptr, envoyerCoup, nullptr, annoncerFin}};
 }

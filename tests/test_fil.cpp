@@ -417,6 +417,22 @@ TEST(Limites, StUnAvecSdNeufCoupeLIteration)
     EXPECT_LT(r.secondes, 10.0);  // generous: a loaded machine must not fail it
 }
 
+// On a clock of 40 moves in a minute, with no depth limit to speak of, a move
+// takes at most its share of the clock, a fortieth, and not most of it: the
+// iteration still running then stops (on a middlegame where depth 7 takes
+// seconds, this move took ten).
+TEST(Limites, UnCoupNePrendQueSaPartDeLHorloge)
+{
+    const coupJoue r = jouer({"new", "force", "level 40 1 0", "time 6000", std::string("setboard ") + GAMBIT_DAME,
+                              "sd 20", "nopost", "go"});
+    ASSERT_NE(r.attendue, "") << r.sortie;
+    EXPECT_EQ(r.code, 0);
+    std::printf("[ time     ] 60 s for 40 moves, sd 20: %s after %.3f s (its share: 1.5 s)\n", r.attendue.c_str(),
+                r.secondes);
+    RecordProperty("secondes", std::to_string(r.secondes));
+    EXPECT_LT(r.secondes, 6.0);  // generous: a loaded machine must not fail it
+}
+
 // A "level" after "st" drops that limit: an iteration is cut short again only
 // to save the clock, so the search reaches the depth "sd" sets, though its
 // last iteration takes more than the second "st" gave (a budget of half the
