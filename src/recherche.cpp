@@ -980,7 +980,9 @@ char issueALaRacine(const position& racine, butRecherche but)
 // the time limit. A node count or a mate found may also end the search. A
 // search that proposes its move plays nothing on the game; one that waits for
 // its end waits for "move now", a stop or ponderhit once its iterations are
-// done; an analysis never plays.
+// done; an analysis never plays. A search that charges the engine's clock
+// does so once: after the iteration that spends its budget, or as it plays
+// its move when it stopped inside an iteration or on "move now".
 void rechercher(position* p)
 {
     finDeRecherche fin;
