@@ -23,6 +23,8 @@
 #                       an en-passant capture; checked through xboard's debug
 #                       log, the engine's log, and xboard's position against
 #                       the engine's board (needs xdotool, xclip, ImageMagick)
+#   xboard-gui-maison   two of those scenarios with a hostile ~/.xboardrc in
+#                       the user's home (data/xboard/verifier-maison)
 #   cecp-gui-pychess-setboard, cecp-gui-gnome-horloge-cecp and -uci
 #                       PyChess and GNOME Chess driven by tools/cecp-gui:
 #                       set-ups from PyChess's custom-position dialog, and a
@@ -41,7 +43,10 @@
 #                       0.1" gives "go wtime 5000 btime 5000"): increments
 #                       of 0.1 s are sent by tools/uci-match (tests/uci.cmake)
 # Each fails on an illegal move, a loss on time, a false claim, an engine that
-# exits or hangs, or a game that does not end normally. Without xboard, Xvfb
+# exits or hangs, or a game that does not end normally. xboard and the other
+# GUIs run in a throw-away home of their own: xboard through the library
+# orvanelle-maison (tools/maison.cpp), since it takes "~" from the user
+# database, not from $HOME. Without xboard, Xvfb
 # or hoichess they print a SKIPPED line and are reported as skipped.
 #
 # In the sanitizer builds only the fixed-depth parts run, at depth 3 (the
@@ -67,6 +72,7 @@ function(orvanelle_xboard nom delai horloge)
     add_test(NAME ${nom}
       COMMAND ${Python3_EXECUTABLE} ${ORVANELLE_XBOARD_OUTIL}
               --engine $<TARGET_FILE:orvanelle> --opponent hoichess
+              --home-library $<TARGET_FILE:orvanelle-maison>
               --out ${ORVANELLE_XBOARD_SORTIE}/${nom} ${ARGN})
   else()
     add_test(NAME ${nom}
@@ -112,8 +118,20 @@ else()
 
     add_test(NAME xboard-gui
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/xboard-gui
-              --engine $<TARGET_FILE:orvanelle> --out ${ORVANELLE_XBOARD_SORTIE}/gui)
+              --engine $<TARGET_FILE:orvanelle> --home-library $<TARGET_FILE:orvanelle-maison>
+              --out ${ORVANELLE_XBOARD_SORTIE}/gui)
     set_tests_properties(xboard-gui PROPERTIES LABELS "xboard;gui" SKIP_RETURN_CODE 77 TIMEOUT 600 PROCESSORS 2)
+
+    # the user's ~/.xboardrc made hostile (recent engines, an init string of
+    # its own), the user's home made xboard's by the preloaded library: the
+    # tool must give xboard a home of its own, and reach its menus by their
+    # shortcuts
+    add_test(NAME xboard-gui-maison
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/xboard/verifier-maison
+              ${CMAKE_SOURCE_DIR}/tools/xboard-gui $<TARGET_FILE:orvanelle-maison> $<TARGET_FILE:orvanelle>
+              ${ORVANELLE_XBOARD_SORTIE}/gui-maison)
+    set_tests_properties(xboard-gui-maison PROPERTIES LABELS "xboard;gui" SKIP_RETURN_CODE 77 TIMEOUT 600
+                         PROCESSORS 2)
 
     # PyChess (CECP): two games from Game > New Game > From Custom Position,
     # the engine to move; the position must come by setboard with its FEN,
