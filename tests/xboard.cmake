@@ -25,8 +25,9 @@
 #                       the engine's board (needs xdotool, xclip, ImageMagick)
 #   xboard-gui-maison   two of those scenarios with a hostile ~/.xboardrc in
 #                       the user's home (data/xboard/verifier-maison)
-#   cecp-gui-pychess-setboard, cecp-gui-gnome-horloge-cecp and -uci
-#                       PyChess and GNOME Chess driven by tools/cecp-gui:
+#   pychess-gui-setboard, gnome-chess-gui-horloge-cecp and -uci
+#                       PyChess and GNOME Chess driven by tools/pychess-gui
+#                       and tools/gnome-chess-gui:
 #                       set-ups from PyChess's custom-position dialog, and a
 #                       whole game on GNOME Chess's one-minute clock at the
 #                       README's hardest level (need the GUI, xdotool,
@@ -137,21 +138,21 @@ else()
     # the engine to move; the position must come by setboard with its FEN,
     # and the engine must not castle without the right, nor take en passant
     # where the FEN gives no square
-    add_test(NAME cecp-gui-pychess-setboard
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/cecp-gui --gui pychess
+    add_test(NAME pychess-gui-setboard
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/pychess-gui
               --engine $<TARGET_FILE:orvanelle> --out ${ORVANELLE_XBOARD_SORTIE}/pychess-setboard
               "--setup=4rkr1/4p1p1/8/8/8/8/8/4K2R w - - 0 1:e1g1"
               "--setup=4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1:e5d6")
     # GNOME Chess: one whole game on its shortest clock (one minute), at the
     # hardest level of the README's entry, CECP and UCI; a loss on time fails
     foreach(protocole cecp uci)
-      add_test(NAME cecp-gui-gnome-horloge-${protocole}
-        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/cecp-gui --gui gnome-chess --games 1
+      add_test(NAME gnome-chess-gui-horloge-${protocole}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/gnome-chess-gui --games 1
                 --protocol ${protocole} --engine $<TARGET_FILE:orvanelle>
                 --out ${ORVANELLE_XBOARD_SORTIE}/gnome-horloge-${protocole})
-      set_tests_properties(cecp-gui-gnome-horloge-${protocole} PROPERTIES PROCESSORS 2)
+      set_tests_properties(gnome-chess-gui-horloge-${protocole} PROPERTIES PROCESSORS 2)
     endforeach()
-    set_tests_properties(cecp-gui-pychess-setboard cecp-gui-gnome-horloge-cecp cecp-gui-gnome-horloge-uci
+    set_tests_properties(pychess-gui-setboard gnome-chess-gui-horloge-cecp gnome-chess-gui-horloge-uci
                          PROPERTIES LABELS "xboard;gui" SKIP_RETURN_CODE 77 TIMEOUT 400)
   endif()
 endif()
