@@ -161,20 +161,21 @@ def followed_by(line, *moves):
 
 
 # Returns the transcript's entries for each engine process the GUI ran, in
-# the order they started: by the relay's pid, or split at each start note.
+# the order they started, as (the relay's pid or None, entries): by the
+# relay's pid, or split at each start note.
 def sessions(tagged):
     found, by_pid = [], {}
     for pid, seconds, mark, text in tagged:
         if pid is not None:
             if pid not in by_pid:
                 by_pid[pid] = []
-                found.append(by_pid[pid])
+                found.append((pid, by_pid[pid]))
             by_pid[pid].append((seconds, mark, text))
             continue
         if mark == "**" and text.startswith("start "):
-            found.append([])
+            found.append((None, []))
         if found:
-            found[-1].append((seconds, mark, text))
+            found[-1][1].append((seconds, mark, text))
     return found
 
 
@@ -270,11 +271,14 @@ def play_uci(game, transcript, args, oracle):
 # faults.
 # answers to isready and go, the legality of each bestmove, the info strings
 # about unknown commands or illegal moves. Returns the faults.
-def uci_session_faults(tagged, oracle):
+def uci_session_faults(tagged, oracle, stopped=()):
     faults = []
-    for number, session in enumerate(sessions(tagged), 1):
+    for number, (relay, session) in enumerate(sessions(tagged), 1):
         where = "engine %d" % number
-        pending_ready, searching, position = 0, None, None
+        # the searches asked for and not answered yet, oldest first: a GUI
+        # may send "stop", a position and the next "go" at once, before the
+        # bestmove of the search it stopped
+        pending_ready, searches, stop_sent, position = 0, [], False, None
         for index, (_, mark, text) in enumerate(session):
             word = text.split()[0] if text.split() else ""
             if mark == "->" and word == "isready":
@@ -283,28 +287,32 @@ def uci_session_faults(tagged, oracle):
                 pending_ready -= 1
             elif mark == "->" and word == "position":
                 position = text
+            elif mark == "->" and word == "stop":
+                stop_sent = bool(searches)
             elif mark == "->" and word == "go":
-                if searching is not None:
-                    faults.append("%s: \"%s\" while the search of \"%s\" ran" % (where, text, searching[1]))
-                searching = (position, text, index)
+                if searches and not stop_sent:
+                    faults.append("%s: \"%s\" while the search of \"%s\" ran" % (where, text, searches[-1][1]))
+                searches.append((position, text, index))
+                stop_sent = False
             elif mark == "<-" and word == "bestmove":
-                if searching is None:
+                if not searches:
                     faults.append("%s: %s without a go" % (where, text))
                     continue
+                answered = searches.pop(0)
                 move = text.split()[1] if len(text.split()) > 1 else ""
-                if oracle and searching[0]:
-                    legal = oracle.legal(searching[0])
+                if oracle and answered[0]:
+                    legal = oracle.legal(answered[0])
                     if not (move in legal or (move == "0000" and not legal)):
-                        faults.append("%s: %s is not legal after \"%s\"" % (where, text, searching[0]))
-                searching = None
+                        faults.append("%s: %s is not legal after \"%s\"" % (where, text, answered[0]))
             elif mark == "<-" and word == "info" and re.match(r"info string (unknown|illegal|position)", text):
                 faults.append("%s: the engine said \"%s\"" % (where, text))
         if pending_ready > 0:
             faults.append("%s: %d isready without readyok" % (where, pending_ready))
-        if searching is not None:
-            after = [t for _, m, t in session[searching[2] + 1:] if m == "->"]
-            if "quit" not in after:
-                faults.append("%s: \"%s\" got no bestmove" % (where, searching[1]))
+        for _, line, index in searches:
+            after = [t for _, m, t in session[index + 1:] if m == "->"]
+            # a relay the GUI stopped (SIGSTOP) passes nothing on any more
+            if "quit" not in after and relay not in stopped:
+                faults.append("%s: \"%s\" got no bestmove" % (where, line))
     return faults
 
 
@@ -330,8 +338,9 @@ def engine_processes(seen, engine):
 
 # After Ctrl+Q: ends the GUI if it still runs (SIGTERM to its processes,
 # the engines and their relays left alone), then gives the engines 5 s to
-# end on their own, their input closed; returns the faults.
-def shutdown_faults(proc, seen, engine, out):
+# end on their own, their input closed; returns the faults, and adds to
+# stopped the processes the GUI left stopped.
+def shutdown_faults(proc, seen, engine, out, stopped):
     outils.record_descendants(proc.pid, seen)
     if proc.poll() is None:
         crash = ""
@@ -352,7 +361,7 @@ def shutdown_faults(proc, seen, engine, out):
     engines, relays = engine_processes(seen, engine)
     # PyChess stops its players with SIGSTOP when a game ends: a process the
     # GUI stopped cannot read the end of its input
-    stopped = [pid for pid in engines + relays if outils.process_state(pid) == "T"]
+    stopped += [pid for pid in engines + relays if outils.process_state(pid) == "T"]
     if stopped:
         note("engine or relay process %s left stopped (SIGSTOP) by the GUI" % " ".join(map(str, stopped)))
     running = [pid for pid in engines if pid not in stopped and outils.parent_map().get(pid) not in stopped]
@@ -406,7 +415,7 @@ def run(args, gui, engine, xvfb):
             note("no stockfish: the engine's moves are not checked for legality")
 
     signal.signal(signal.SIGTERM, outils.on_sigterm)
-    session, results = None, []
+    session, results, stopped = None, [], []  # stopped: the processes the GUI left stopped
     transcript = Transcript(transcript_path)
     try:
         session = outils.Gui(xvfb, out)
@@ -429,7 +438,7 @@ def run(args, gui, engine, xvfb):
         results.append(("set-up", [str(e)]))
     finally:
         if session is not None and session.proc is not None and args.protocol == "uci":
-            results.append(("shutdown", shutdown_faults(session.proc, session.seen, engine, out)))
+            results.append(("shutdown", shutdown_faults(session.proc, session.seen, engine, out, stopped)))
         if session is not None:
             session.close()
 
@@ -444,7 +453,7 @@ def run(args, gui, engine, xvfb):
     if others:
         note("also logged as unknown (no answer needed): " + " ".join(others))
     if args.protocol == "uci":
-        results.append(("uci-sessions", uci_session_faults(transcript.tagged(), oracle)))
+        results.append(("uci-sessions", uci_session_faults(transcript.tagged(), oracle, stopped)))
     if oracle:
         oracle.close()
 
