@@ -50,10 +50,16 @@ class Transcript:
     # but those given an analysis search ("go infinite" or "go movetime", as
     # PyChess's hint analyser is; its players search by the clock or a depth).
     def game_entries(self, start=0):
+        return self.players(start)[0]
+
+    # Returns the players' entries from start on, and how many of them come
+    # before the mark, from one reading of the log.
+    def players(self, start=0):
         tagged = self.tagged()
         analysers = set(pid for pid, _, m, t in tagged
                         if pid is not None and m == "->" and re.match(r"go .*\b(infinite|movetime)\b", t))
-        return [entry[1:] for entry in tagged[start:] if entry[0] not in analysers]
+        before = sum(1 for entry in tagged[start:self.mark_at] if entry[0] not in analysers)
+        return [entry[1:] for entry in tagged[start:] if entry[0] not in analysers], before
 
     # Marks the end: later waits look only past it.
     def mark(self):
@@ -200,12 +206,16 @@ def play_uci(game, transcript, args, oracle):
     behind = []  # the position before each of our moves, for Undo
 
     # the engine's answer to the last "go": the position it leads to, or
-    # None when no bestmove came
+    # None when no bestmove came; the position is the one in force when the
+    # bestmove came (a GUI that ponders sends the next one right after it)
     def answer():
         found = transcript.wait_for("<-", r"^bestmove (\S+)", wait, players=True)
         if found is None:
             return None
-        return followed_by(last_position(transcript.game_entries()), found.group(1))
+        entries, before = transcript.players()
+        first = next(i for i, (_, m, t) in enumerate(entries)
+                     if i >= before and m == "<-" and t.startswith("bestmove "))
+        return followed_by(last_position(entries[:first]), found.group(1))
 
     if args.side == "black":
         # the engine's first move; PyChess's book plays it without a word to
