@@ -54,6 +54,8 @@ struct etatRecherche {
     std::uint64_t prochainControle = 0;  // the count at which the next control comes
     bool interrompue = false;            // the current iteration was cut short
     bool iterationFinie = false;         // an iteration has finished: "move now" and the limits apply
+    bool seulCoup = false;               // the root has one move to search
+    float finPrevue = SANS_LIMITE;       // seconds from the search's start at which the running iteration likely ends
     instant debut{};                     // when the search began
 };
 etatRecherche etat;
@@ -78,14 +80,22 @@ void planifierControle(std::uint64_t limiteNoeuds)
 
 // True when the search must stop, looked at every PERIODE_CONTROLE nodes and
 // at the node count limit: once an iteration has finished, its time limit has
-// passed or the count has been reached; or the outside says so.
+// passed or the count has been reached; with prevoir, the soft limit has
+// passed and the running iteration would likely end past the time limit, so
+// that waiting for it would only throw that time away; the root has one move
+// and the limits want it at once; or the outside says so.
 bool controlePeriodique()
 {
     const limitesEnCours l = lireLimites();
     planifierControle(l.limites.noeuds);
     if (etat.iterationFinie) {
         if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) return true;
-        if (l.limites.limite != SANS_LIMITE && ecart(l.debut, lireHorloge()) >= l.limites.limite) return true;
+        if (etat.seulCoup && l.limites.seulCoupImmediat) return true;
+        if (l.limites.limite != SANS_LIMITE) {
+            const float ecoule = ecart(l.debut, lireHorloge());
+            if (ecoule >= l.limites.limite) return true;
+            if (l.limites.prevoir && ecoule >= l.limites.budget && etat.finPrevue > l.limites.limite) return true;
+        }
     }
     return etat.arretExterieur != nullptr && etat.arretExterieur();
 }
@@ -942,6 +952,18 @@ float croissance(float duree, float dureePrecedente)
     return f < MIN ? MIN : f > MAX ? MAX : f;
 }
 
+// Returns the number of root moves the search looks at in p: its legal
+// moves, those the search was restricted to when it was.
+int coupsARechercher(position p)
+{
+    listeCoups bloc;
+    chercherCoups(&p, 0, bloc);
+    if (etat.demande.racine.empty()) return p.nbPossibles;
+    int n = 0;
+    for (int i = 0; i < p.nbPossibles; ++i) n += racineAutorisee(p.possibles[i]) ? 1 : 0;
+    return n;
+}
+
 // Returns the first legal move of p, if it has one.
 bool premierCoupLegal(position p, coup& c)
 {
@@ -989,8 +1011,9 @@ void rechercher(position* p)
     const rapportRecherche& r = d.rapport;
     const bool jouer = d.but == butRecherche::jouer;
     {
+        // the limits count from here, also those ponderhit brings
         std::lock_guard<std::mutex> verrou(verrouLimites);
-        if (!enCoursLimites.anticipee) enCoursLimites.debut = debut;
+        enCoursLimites.debut = debut;
     }
     position racine;
     char issue;
@@ -1016,7 +1039,9 @@ void rechercher(position* p)
     }
 
     etat.debut = debut;  // the rest of etat was reset when the search was prepared
-    int trouvee = 0;
+    etat.seulCoup = coupsARechercher(racine) == 1;
+    int trouvee = 0;                 // the depth of the last finished iteration, 0: none yet
+    std::uint64_t noeudsRapportes = 0;  // the count its report gave
     float finPrecedente = 0.0f, dureePrecedente = 0.0f;  // the last iteration's end and time
     for (int i = 1;; ++i) {
         int profondeurMax = lireLimites().limites.profondeur;
@@ -1029,7 +1054,8 @@ void rechercher(position* p)
         variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);
         if (etat.interrompue) break;
         mvprov = v;
-        trouvee = 1;
+        trouvee = i;
+        noeudsRapportes = etat.noeuds;
         const instant maintenant = lireHorloge();
         const float fini = ecart(debut, maintenant);
         if (r.iteration) r.iteration(iterationFinie{i, v, racine.trait, etat.noeuds, fini});
@@ -1039,8 +1065,10 @@ void rechercher(position* p)
         const float facteur = croissance(duree, dureePrecedente);
         finPrecedente = fini;
         dureePrecedente = duree;
+        etat.finPrevue = fini + duree * facteur;  // of the next iteration
         if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) break;
         if (matTrouve(v.pos.valeur, racine.trait, l.limites.mat)) break;
+        if (etat.seulCoup && l.limites.seulCoupImmediat) break;
         if (l.limites.budget == SANS_LIMITE) continue;
         if (l.limites.chargerHorloge) {
             std::lock_guard<std::mutex> garde(verrouPartie);
@@ -1048,7 +1076,7 @@ void rechercher(position* p)
         } else {
             const float ecoule = ecart(l.debut, maintenant);
             if (ecoule >= l.limites.budget) break;
-            if (l.limites.prevoir && ecoule + duree * facteur > l.limites.limite) break;
+            if (l.limites.prevoir && etat.finPrevue > l.limites.limite) break;
         }
     }
     if (d.but == butRecherche::analyser) return;
@@ -1059,9 +1087,11 @@ void rechercher(position* p)
         // game there, a fifty-move position say, but the interface asks for a move)
         coup c{};
         if (r.coupPropose == nullptr) return;
-        if (trouvee && mvprov.longueur > 0)
+        if (trouvee && mvprov.longueur > 0) {
+            if (r.bilan && etat.noeuds != noeudsRapportes)
+                r.bilan(iterationFinie{trouvee, mvprov, racine.trait, etat.noeuds, ecart(debut, lireHorloge())});
             r.coupPropose(mvprov.ligne, mvprov.longueur);
-        else
+        } else
             r.coupPropose(&c, premierCoupLegal(racine, c) ? 1 : 0);
         return;
     }
@@ -1106,8 +1136,7 @@ void finirAnticipation()
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         if (!enCoursLimites.anticipee) return;
-        enCoursLimites.limites = enCoursLimites.apres;
-        enCoursLimites.debut = lireHorloge();
+        enCoursLimites.limites = enCoursLimites.apres;  // counted from the search's start
         enCoursLimites.anticipee = false;
     }
     std::lock_guard<std::mutex> verrou(verrouSignal);

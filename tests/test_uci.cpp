@@ -187,7 +187,7 @@ TEST(Uci, TempsInfiniEtStop)
 }
 
 // Exactly one "bestmove" for each "go": also when the game is over at the
-// root ("0000"), when "stop" comes before the end of a depth-1 search or after
+// root ("(none)"), when "stop" comes before the end of a depth-1 search or after
 // the search is over, and when a "position" or a "go" comes while one runs.
 TEST(Uci, UnMeilleurCoupParGo)
 {
@@ -205,8 +205,8 @@ TEST(Uci, UnMeilleurCoupParGo)
     }
     s.lireDisponible(300ms);
     ASSERT_EQ(lignesCommencant(s.sortie(), "bestmove").size(), 6u) << s.sortie();
-    EXPECT_EQ(meilleurs[0], "bestmove 0000");
-    EXPECT_EQ(meilleurs[1], "bestmove 0000");
+    EXPECT_EQ(meilleurs[0], "bestmove (none)");
+    EXPECT_EQ(meilleurs[1], "bestmove (none)");
     const position apresD4 = *apresCoup(convFENSansJournal(FEN_DEPART), "d2d4");
     for (std::size_t i = 2; i < 6; ++i) {
         const position& ou = i < 4 ? convFENSansJournal(FEN_DEPART) : apresD4;
@@ -243,7 +243,7 @@ TEST(Uci, LongueLignePosition)
 }
 
 // Hostile "position" lines: an info line at most, the position kept sound,
-// and "go" then still answers with a legal move or "0000".
+// and "go" then still answers with a legal move or "(none)".
 TEST(Uci, LignesPositionHostiles)
 {
     struct cas {
@@ -282,7 +282,7 @@ TEST(Uci, LignesPositionHostiles)
         for (const std::string& l : lignes) info = info || l.rfind("info string", 0) == 0;
         EXPECT_EQ(info, c.info);
         if (c.fen == nullptr) {
-            EXPECT_EQ(lignes.back(), "bestmove 0000");
+            EXPECT_EQ(lignes.back(), "bestmove (none)");
         } else {
             EXPECT_TRUE(coupLegal(convFENSansJournal(c.fen), coupDe(lignes.back())).has_value()) << lignes.back();
         }
@@ -423,7 +423,7 @@ TEST(Uci, EspacesEtPremiereLigne)
 }
 
 // The end of the input while a search runs: its bestmove, then the engine
-// ends. A root where the game is over: its score, then "bestmove 0000".
+// ends. A root where the game is over: its score, then "bestmove (none)".
 TEST(Uci, FinDEntreeEtRacineFinie)
 {
     const sortieMoteur r = lancerMoteur(std::string("uci\nposition fen ") + MILIEU + "\ngo infinite\n");
@@ -440,7 +440,7 @@ TEST(Uci, FinDEntreeEtRacineFinie)
         const std::vector<std::string> l = decouper(f.sortie);
         ASSERT_GE(l.size(), 2u);
         EXPECT_EQ(l[l.size() - 2], c.info);
-        EXPECT_EQ(l.back(), "bestmove 0000");
+        EXPECT_EQ(l.back(), "bestmove (none)");
     }
 }
 
