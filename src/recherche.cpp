@@ -941,15 +941,22 @@ bool matTrouve(int valeur, int trait, int n)
     return n > 0 && distance <= LONGUEUR_LIGNE && (distance + 1) / 2 <= n;
 }
 
-// Returns how many times longer than iteration i took the next one likely
-// takes, from the last two iterations' times (a guess while they are too
-// short to tell).
-float croissance(float duree, float dureePrecedente)
+// Returns how many times longer than the last iteration the next one likely
+// takes, from the alphabeta calls of the last three (noeuds[0] the last's):
+// the growth of two plies before, from a depth of the same parity, since the
+// growth from an odd depth to an even one and from an even one to an odd
+// differ much; the last growth while the counts before are too small to
+// tell, and a guess while all are. The counts, unlike times, are the same
+// whatever the load.
+float croissance(const std::array<std::uint64_t, 3>& noeuds)
 {
-    constexpr float SUPPOSEE = 8.0f, MIN = 3.0f, MAX = 12.0f, MESURABLE = 0.002f;
-    if (duree < MESURABLE || dureePrecedente < MESURABLE) return SUPPOSEE;
-    const float f = duree / dureePrecedente;
-    return f < MIN ? MIN : f > MAX ? MAX : f;
+    constexpr float SUPPOSEE = 16.0f, MIN = 3.0f, MAX = 64.0f;
+    constexpr std::uint64_t MESURABLE = 1000;
+    float f = 0.0f;
+    if (noeuds[2] >= MESURABLE) f = static_cast<float>(noeuds[1]) / static_cast<float>(noeuds[2]);
+    else if (noeuds[1] >= MESURABLE) f = static_cast<float>(noeuds[0]) / static_cast<float>(noeuds[1]);
+    if (f == 0.0f) return SUPPOSEE;
+    return std::clamp(f, MIN, MAX);
 }
 
 // Returns the number of root moves the search looks at in p: its legal
@@ -1042,7 +1049,8 @@ void rechercher(position* p)
     etat.seulCoup = coupsARechercher(racine) == 1;
     int trouvee = 0;                 // the depth of the last finished iteration, 0: none yet
     std::uint64_t noeudsRapportes = 0;  // the count its report gave
-    float finPrecedente = 0.0f, dureePrecedente = 0.0f;  // the last iteration's end and time
+    float finPrecedente = 0.0f;                // the last iteration's end
+    std::array<std::uint64_t, 3> parIteration{};  // the last three iterations' calls, the last first
     for (int i = 1;; ++i) {
         int profondeurMax = lireLimites().limites.profondeur;
         if (profondeurMax == 0) {
@@ -1051,6 +1059,7 @@ void rechercher(position* p)
         }
         if (i > profondeurMax) break;
         etat.iterationFinie = trouvee != 0;
+        const std::uint64_t noeudsAvant = etat.noeuds;
         variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);
         if (etat.interrompue) break;
         mvprov = v;
@@ -1062,9 +1071,9 @@ void rechercher(position* p)
         if (coupImmediat.load()) break;
         const limitesEnCours l = lireLimites();  // ponderhit may have come meanwhile
         const float duree = fini - finPrecedente;
-        const float facteur = croissance(duree, dureePrecedente);
+        parIteration = {etat.noeuds - noeudsAvant, parIteration[0], parIteration[1]};
+        const float facteur = croissance(parIteration);
         finPrecedente = fini;
-        dureePrecedente = duree;
         etat.finPrevue = fini + duree * facteur;  // of the next iteration
         if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) break;
         if (matTrouve(v.pos.valeur, racine.trait, l.limites.mat)) break;

@@ -48,11 +48,12 @@ float finDIteration(float reserve) { return reserve - (0.1f + 0.1f * reserve); }
 // of this move and, for each of the k moves, what of the margin the
 // increment does not pay back: an interface that takes its share of every
 // move never brings the clock down to its end. souple is dispo / k and
-// three quarters of the increment, at most dispo / min(k + 1, 8); dur four
-// times souple, at most twice that cap and three quarters of dispo. The caps
-// keep a reserve when the increment is large beside the clock: a move never
-// takes more than a quarter of it but close to the control, so the clock
-// settles above four increments instead of running down to the margin.
+// three quarters of the increment, at most dispo / min(k + 1, 8); dur three
+// times souple, at most three quarters of dispo, so that no move takes more
+// than three shares (3/40 of the clock in sudden death). The caps keep
+// a reserve when the increment is large beside the clock: a move never takes
+// more than a quarter of it but close to the control, so the clock settles
+// above four increments instead of running down to the margin.
 tempsDuCoup tempsSurHorloge(int temps, int increment, int parPeriode, int marge)
 {
     constexpr int HORIZON = 40;  // moves a clock is shared over in sudden death
@@ -63,7 +64,7 @@ tempsDuCoup tempsSurHorloge(int temps, int increment, int parPeriode, int marge)
     const double dispo = std::max(1.0, static_cast<double>(temps) - reserve);
     const double plafond = dispo / std::min(coups + 1, PART);
     const double souple = std::min(dispo / coups + 0.75 * std::max(0, increment), plafond);
-    const double dur = std::min({4.0 * souple, 2.0 * plafond, 0.75 * dispo});
+    const double dur = std::min(3.0 * souple, 0.75 * dispo);
     return tempsDuCoup{static_cast<float>(souple / 1000.0), static_cast<float>(dur / 1000.0)};
 }
 

@@ -405,6 +405,106 @@ TEST(Uci, ReflexionAnticipee)
     }
 }
 
+// The last info line before "bestmove" gives the whole search's totals, as
+// an interface reads them: after "go nodes N" about N nodes, after "go
+// movetime T" about T less the Move Overhead (the engine's own measure, so
+// it holds under load); its depth and line those of the last finished
+// iteration, whose move is played.
+TEST(Uci, DerniereInfoDonneLesTotaux)
+{
+    struct cas {
+        std::string go;
+        long long noeudsMin, noeudsMax;  // the last info's count; 0: any
+        long long tempsMin;               // the last info's time at least, milliseconds
+    };
+    const cas tous[] = {
+        {"go nodes 100000", 100000, 101000, 0},
+        {"go nodes 1000000", 1000000, 1010000, 0},
+        {"go movetime 1000", 0, 0, 1000 - 30 - 5},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.go);
+        sessionMoteur s;
+        for (const std::string& l : {std::string("uci"), std::string("position fen ") + MILIEU, c.go}) s.envoyer(l);
+        const std::vector<std::string> lignes = jusquAuMeilleurCoup(s);
+        std::vector<infoUci> infos;
+        for (const std::string& l : lignes)
+            if (std::optional<infoUci> i = lireInfo(l)) infos.push_back(*i);
+        ASSERT_GE(infos.size(), 2u) << s.sortie();
+        const infoUci& derniere = infos.back();
+        std::printf("[ totaux   ] %-18s %s\n", c.go.c_str(), lignes[lignes.size() - 2].substr(0, 70).c_str());
+        if (c.noeudsMax) {
+            EXPECT_GE(derniere.noeuds, c.noeudsMin);
+            EXPECT_LE(derniere.noeuds, c.noeudsMax);
+        }
+        EXPECT_GE(derniere.temps, c.tempsMin);
+        // the search went on past its last finished iteration: the totals
+        // come after that iteration's line, with its depth and line
+        const infoUci& iteration = infos[infos.size() - 2];
+        EXPECT_GT(derniere.noeuds, iteration.noeuds);
+        EXPECT_EQ(derniere.profondeur, iteration.profondeur);
+        EXPECT_EQ(derniere.pv, iteration.pv);
+        EXPECT_EQ(coupDe(lignes.back()), derniere.pv[0]);
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
+    }
+}
+
+// A ponder that has run past the whole time of its clock (the hard limit of
+// 60 s in sudden death is 3/40 of it, 4.5 s; the ponder lasts 5 s): the time
+// spent pondering counts, so on ponderhit the move comes at once, well
+// within a third of the soft limit (1.5 s), not after a new budget.
+TEST(Uci, ReflexionLongueCompteSurPonderhit)
+{
+    sessionMoteur s;
+    for (const std::string& l : {std::string("uci"), std::string("setoption name Ponder value true"),
+                                 std::string("position fen ") + MILIEU,
+                                 std::string("go ponder wtime 60000 btime 60000")})
+        s.envoyer(l);
+    ASSERT_FALSE(s.attendreLigne("info depth 3 ", 30s).empty());
+    s.lireDisponible(5s);
+    ASSERT_TRUE(lignesCommencant(s.sortie(), "bestmove").empty()) << "a bestmove while pondering";
+    const auto debut = std::chrono::steady_clock::now();
+    s.envoyer("ponderhit");
+    const std::string meilleur = s.attendreLigne("bestmove", 30s);
+    const double secondes = depuis(debut);
+    std::printf("[ ponder   ] after 5 s: %s %.3f s after ponderhit\n", meilleur.c_str(), secondes);
+    ASSERT_FALSE(meilleur.empty());
+    EXPECT_LT(secondes, 0.5);
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
+}
+
+// One move to search on a clock: that move after depth 1, not a search of
+// the clock's share (which goes ten plies deep in the first position).
+TEST(Uci, UnSeulCoupJoueAussitot)
+{
+    struct cas {
+        const char* fen;
+        const char* go;
+        const char* coup;
+    };
+    const cas tous[] = {
+        {"5r1k/8/2p5/3pP3/4K3/8/8/2br4 w - d6 0 2", "go wtime 300000 btime 300000", "e5d6"},
+        {FEN_DEPART, "go wtime 300000 btime 300000 winc 2000 binc 2000 searchmoves g1f3", "g1f3"},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.fen);
+        sessionMoteur s;
+        for (const std::string& l : {std::string("uci"), std::string("position fen ") + c.fen, std::string(c.go)})
+            s.envoyer(l);
+        const std::vector<std::string> lignes = jusquAuMeilleurCoup(s);
+        ASSERT_EQ(lignesCommencant(s.sortie(), "info depth").size(), 1u) << s.sortie();
+        const std::optional<infoUci> i = lireInfo(lignes[lignes.size() - 2]);
+        ASSERT_TRUE(i.has_value()) << s.sortie();
+        EXPECT_EQ(i->profondeur, 1);
+        EXPECT_LT(i->noeuds, 100);
+        EXPECT_EQ(lignes.back(), std::string("bestmove ") + c.coup);
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
+    }
+}
+
 // White space as the protocol allows: leading, trailing, tabs, several spaces;
 // a first line of spaces and "   uci" still opens the session; a word UCI
 // does not know before "uci" does not make it an xboard session.
