@@ -1006,7 +1006,9 @@ char issueALaRacine(const position& racine, butRecherche but)
 // run past it; but an iteration still running at the time limit, or when
 // the interface asks for the move now, stops, and the move of the previous
 // one is played. With prevoir, no iteration starts that would likely end past
-// the time limit. A node count or a mate found may also end the search. A
+// the time limit, and one running past the budget that would (begun while
+// pondering) stops. A node count, a mate found, or with seulCoupImmediat a
+// root with one move to search, may also end the search. A
 // search that proposes its move plays nothing on the game; one that waits for
 // its end waits for "move now", a stop or ponderhit once its iterations are
 // done; an analysis never plays.

@@ -27,7 +27,7 @@ namespace {
 
 // The options' values.
 struct reglagesUci {
-    int surcout = 30;     // Move Overhead: milliseconds kept back for the interface, per move
+    int surcout = 100;    // Move Overhead: milliseconds kept back for the interface, per move
     bool reflexion = false;  // Ponder: the interface may send "go ponder"
 };
 reglagesUci reglages;
@@ -44,7 +44,7 @@ struct optionUci {
 };
 
 constexpr optionUci OPTIONS[] = {
-    {"Move Overhead", "spin", 30, 0, 5000, [](int v) { reglages.surcout = v; }},
+    {"Move Overhead", "spin", 100, 0, 5000, [](int v) { reglages.surcout = v; }},
     {"Ponder", "check", 0, 0, 1, [](int v) { reglages.reflexion = v != 0; }},
 };
 

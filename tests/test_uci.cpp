@@ -70,7 +70,7 @@ TEST(Uci, PoigneeDeMainEtProfondeurFixe)
     s.envoyer("uci");
     EXPECT_EQ(s.attendreLigne("", 10s), "id name Orvanelle 0.4.2.0.2");
     EXPECT_EQ(s.attendreLigne("", 10s).rfind("id author ", 0), 0u);
-    EXPECT_EQ(s.attendreLigne("", 10s), "option name Move Overhead type spin default 30 min 0 max 5000");
+    EXPECT_EQ(s.attendreLigne("", 10s), "option name Move Overhead type spin default 100 min 0 max 5000");
     EXPECT_EQ(s.attendreLigne("", 10s), "option name Ponder type check default false");
     EXPECT_EQ(s.attendreLigne("", 10s), "uciok");
     s.envoyer("isready");
@@ -319,7 +319,7 @@ TEST(Uci, ChaqueLimiteDuGo)
         const char* coup;      // the move, "" any
     };
     const std::vector<cas> tous = {
-        {"movetime", MILIEU, "go movetime 500", 0.45, 10, 0, 0, 0, ""},
+        {"movetime", MILIEU, "go movetime 500", 0.39, 10, 0, 0, 0, ""},  // less the Move Overhead, 100 ms
         {"a clock, sudden death", MILIEU, "go wtime 10000 btime 10000", 0.0, 10, 0, 1, 0, ""},
         {"a clock with increment", MILIEU, "go wtime 2000 btime 2000 winc 500 binc 500", 0.0, 2, 0, 1, 0, ""},
         {"a clock, one move to the control", MILIEU, "go wtime 1000 btime 1000 movestogo 1", 0.0, 1, 0, 1, 0, ""},
@@ -420,7 +420,7 @@ TEST(Uci, DerniereInfoDonneLesTotaux)
     const cas tous[] = {
         {"go nodes 100000", 100000, 101000, 0},
         {"go nodes 1000000", 1000000, 1010000, 0},
-        {"go movetime 1000", 0, 0, 1000 - 30 - 5},
+        {"go movetime 1000", 0, 0, 1000 - 100 - 5},
     };
     for (const cas& c : tous) {
         SCOPED_TRACE(c.go);
