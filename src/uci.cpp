@@ -159,9 +159,10 @@ std::string scoreUci(int valeur, int trait)
     return "mate " + std::to_string(pourLeTrait > 0 ? coups : -coups);
 }
 
-// Sends the line of a finished iteration: depth, score, alphabeta calls,
-// milliseconds since the search began, calls per second (from microseconds),
-// the line's moves.
+// Sends the line of a finished iteration (or, at the end, the whole
+// search's totals with that iteration's depth and line): depth, score,
+// alphabeta calls, milliseconds since the search began, calls per second
+// (from microseconds), the line's moves.
 void envoyerInfo(const iterationFinie& i)
 {
     const double secondes = i.secondes;
@@ -337,10 +338,11 @@ motsGo lireGo(const std::string& reste)
 }
 
 // The search of a "go". A clock (wtime/btime) or "movetime" limits it in time
-// and not in depth (to the deepest the engine searches): on a clock, no
+// and not in depth (to the deepest the engine searches): on a clock (less
+// the Move Overhead and the interface's own share for the moves to come), no
 // iteration starts past the soft limit or when it would likely end past the
-// hard one; with "movetime" the search goes on up to the time less the Move
-// Overhead. "depth" bounds it, alone exactly; "nodes" ends it at that count
+// hard one, and one root move is given after depth 1; with "movetime" the
+// search goes on up to the time less the Move Overhead. "depth" bounds it, alone exactly; "nodes" ends it at that count
 // and "mate" once such a mate is found (alone, it searches as deep as that
 // mate needs); "infinite" to the deepest, then waits for "stop"; "ponder" as
 // an infinite search until ponderhit brings the rest. A "go" with none of
