@@ -30,6 +30,10 @@ struct limitesRecherche {
     std::uint64_t noeuds = 0;     // once an iteration has finished, stop at this many alphabeta calls; 0: none
     int mat = 0;                  // stop once a mate in at most this many moves is found for the side to move; 0: none
     bool seulCoupImmediat = false;  // with one root move to search, that move once depth 1 has found it
+    // seconds the answer waits, unless a stop comes, when the game is over at
+    // the root: an interface that asks for a move after its own end of the
+    // game has shown that end by then
+    float attenteSiFinie = 0.0f;
 };
 
 // A finished iteration.

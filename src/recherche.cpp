@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 
@@ -933,6 +934,14 @@ void attendreSignal()
     signalRecherche.wait(verrou, [] { return coupImmediat.load() || arretDemande.load() || !attendFin(); });
 }
 
+// Waits secondes, or until "move now" or a stop is asked for.
+void attendreArretAuPlus(float secondes)
+{
+    std::unique_lock<std::mutex> verrou(verrouSignal);
+    signalRecherche.wait_for(verrou, std::chrono::duration<float>(secondes),
+                             [] { return coupImmediat.load() || arretDemande.load(); });
+}
+
 // True when a score (White's side) is a mate for the side to move trait in at
 // most n moves (n 0: never).
 bool matTrouve(int valeur, int trait, int n)
@@ -1034,16 +1043,20 @@ void rechercher(position* p)
             return;
         }
         issue = issueALaRacine(racine, d.but);
-        if (issue != '*' && !attendFin()) {  // say so, play nothing
+        if (issue != '*' && !attendFin() && !(d.limites.attenteSiFinie > 0.0f)) {  // say so, play nothing
             if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
             enRecherche = 0;
             return;
         }
     }
     if (issue != '*') {
-        attendreSignal();
+        if (attendFin())
+            attendreSignal();
+        else
+            attendreArretAuPlus(d.limites.attenteSiFinie);
         std::lock_guard<std::mutex> garde(verrouPartie);
         if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
+        enRecherche = 0;
         return;
     }
 

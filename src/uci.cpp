@@ -196,6 +196,14 @@ void envoyerAucunCoup(char issue)
     envoiLignes({std::string("info depth 0 score ") + (mat ? "mate 0" : "cp 0"), "bestmove (none)"});
 }
 
+// Seconds "go" waits to answer "bestmove (none)" when the game is over at the
+// root, unless "stop" or another command comes. GNOME Chess asks for the
+// engine's move after the person's move has ended the game, and takes an
+// answer that comes before it has ended the game on its side for an
+// illegal move ("The computer player is confused"): 4 of 8 games answered
+// at once, 0 of 6 half a second later.
+constexpr float ATTENTE_SI_FINIE = 0.5f;
+
 // ---- "position"
 
 // Returns the legal move of p whose text is mot (its promotion letter in
@@ -362,6 +370,7 @@ demandeRecherche demandeGo(const motsGo& g)
         l.seulCoupImmediat = true;
     }
     l.noeuds = static_cast<std::uint64_t>(g.noeuds);
+    l.attenteSiFinie = ATTENTE_SI_FINIE;
     l.mat = g.mat;
     const bool limitee = g.tempsFixe >= 0 || horloge || g.noeuds > 0 || g.infinie || g.anticipee;
     if (g.profondeur > 0)

@@ -523,7 +523,8 @@ TEST(Uci, EspacesEtPremiereLigne)
 }
 
 // The end of the input while a search runs: its bestmove, then the engine
-// ends. A root where the game is over: its score, then "bestmove (none)".
+// ends. A root where the game is over: its score, then "bestmove (none)",
+// at once on "quit", else after half a second.
 TEST(Uci, FinDEntreeEtRacineFinie)
 {
     const sortieMoteur r = lancerMoteur(std::string("uci\nposition fen ") + MILIEU + "\ngo infinite\n");
@@ -542,6 +543,16 @@ TEST(Uci, FinDEntreeEtRacineFinie)
         EXPECT_EQ(l[l.size() - 2], c.info);
         EXPECT_EQ(l.back(), "bestmove (none)");
     }
+    // left alone, the answer waits half a second: an interface that asks
+    // after its own end of the game has shown that end by then
+    sessionMoteur s;
+    for (const char* l : {"uci", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) s.envoyer(l);
+    const auto debut = std::chrono::steady_clock::now();
+    s.envoyer("go wtime 60000 btime 60000");
+    EXPECT_EQ(s.attendreLigne("bestmove", 20s), "bestmove (none)");
+    EXPECT_GE(depuis(debut), 0.45);
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
 }
 
 // Options: listed at "uci", set by "setoption" in any letter case; a wrong
