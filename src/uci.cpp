@@ -201,7 +201,7 @@ void envoyerAucunCoup(char issue)
 // engine's move after the person's move has ended the game, and takes an
 // answer that comes before it has ended the game on its side for an
 // illegal move ("The computer player is confused"): 4 of 8 games answered
-// at once, 0 of 6 half a second later.
+// at once, 1 of 12 half a second later.
 constexpr float ATTENTE_SI_FINIE = 0.5f;
 
 // ---- "position"
