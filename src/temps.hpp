@@ -58,7 +58,8 @@ struct tempsDuCoup {
 // Returns the time of a move for a clock of temps milliseconds with an
 // increment of increment milliseconds and parPeriode moves to the next time
 // control (0: the rest of the game), marge milliseconds kept for the
-// interface's side: a share of the clock for the moves to come (more when few
+// interface's side on every move (on those to come too, where the increment
+// does not pay for it): a share of the clock for the moves to come (more when few
 // are left to the control, a fortieth in sudden death), most of the
 // increment, and never so much that the clock runs down: a quarter of it at
 // most, but close to the control.

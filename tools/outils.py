@@ -24,6 +24,8 @@ DEFAULT_ENGINE = os.path.join(SOURCE, "build", "release", "orvanelle")
 ENGINE_LOG = "orvanelle32.log"
 STOP_NOTE = "Arrêt d'Orvanelle"
 UNKNOWN = "** Commande inconnue: "
+# The move of a UCI "bestmove" that says there is none: "(none)", or the null move of older engines.
+NO_MOVE = ("(none)", "0000")
 # Folders searched for programs besides PATH (Debian puts games there).
 EXTRA_DIRS = ["/usr/games", "/usr/local/games"]
 # The library that makes xboard take $HOME as the user's home (maison.cpp).

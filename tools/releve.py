@@ -312,7 +312,7 @@ def uci_session_faults(tagged, oracle, stopped=()):
                 move = text.split()[1] if len(text.split()) > 1 else ""
                 if oracle and answered[0]:
                     legal = oracle.legal(answered[0])
-                    if not (move in legal or (move == "0000" and not legal)):
+                    if not (move in legal or (move in outils.NO_MOVE and not legal)):
                         faults.append("%s: %s is not legal after \"%s\"" % (where, text, answered[0]))
             elif mark == "<-" and word == "info" and re.match(r"info string (unknown|illegal|position)", text):
                 faults.append("%s: the engine said \"%s\"" % (where, text))
