@@ -14,10 +14,14 @@
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "generateur.hpp"
+#include "parallele.hpp"
 #include "partie.hpp"
 #include "plateforme.hpp"
 #include "regles.hpp"
@@ -58,7 +62,25 @@ struct etatRecherche {
 };
 etatRecherche etat;
 
+// What the nodes read and change at every step, the calling thread's own:
+// alphabeta loads it from etat and the generator on entry and writes it back
+// on return; a worker of a split root searches its task with its own. A
+// thread-local of an executable is addressed as a global is.
+struct etatFil {
+    std::uint64_t noeuds;            // alphabeta calls
+    std::uint64_t prochainControle;  // the count at which the next control comes
+    std::uint32_t alea;              // the tie-break generator's state
+    bool interrompue;                // the current iteration (or task) was cut short
+    bool iterationFinie;             // an iteration has finished: "move now" and the limits apply
+    bool tache;                      // a worker's task: its own controls (controleDeTache)
+};
+thread_local etatFil ceFil{};
+
 constexpr std::uint64_t PERIODE_CONTROLE = 4096;  // nodes between two looks at the clock
+
+// The control of a worker's task (see the split root): true when the task
+// was withdrawn or has reached its node limit.
+bool controleDeTache();
 
 // Returns the limits in force and when they began.
 limitesEnCours lireLimites()
@@ -69,11 +91,15 @@ limitesEnCours lireLimites()
 
 // Sets the count of the next control: PERIODE_CONTROLE nodes on, or the node
 // count limit when that comes first.
+std::uint64_t controleSuivant(std::uint64_t noeuds, std::uint64_t limiteNoeuds)
+{
+    const std::uint64_t prochain = noeuds + PERIODE_CONTROLE;
+    return limiteNoeuds != 0 && prochain > limiteNoeuds && noeuds < limiteNoeuds ? limiteNoeuds : prochain;
+}
+
 void planifierControle(std::uint64_t limiteNoeuds)
 {
-    etat.prochainControle = etat.noeuds + PERIODE_CONTROLE;
-    if (limiteNoeuds != 0 && etat.prochainControle > limiteNoeuds && etat.noeuds < limiteNoeuds)
-        etat.prochainControle = limiteNoeuds;
+    ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteNoeuds);
 }
 
 // True when the search must stop, looked at every PERIODE_CONTROLE nodes and
@@ -81,10 +107,11 @@ void planifierControle(std::uint64_t limiteNoeuds)
 // passed or the count has been reached; or the outside says so.
 bool controlePeriodique()
 {
+    if (ceFil.tache) return controleDeTache();
     const limitesEnCours l = lireLimites();
     planifierControle(l.limites.noeuds);
-    if (etat.iterationFinie) {
-        if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) return true;
+    if (ceFil.iterationFinie) {
+        if (l.limites.noeuds != 0 && ceFil.noeuds >= l.limites.noeuds) return true;
         if (l.limites.limite != SANS_LIMITE && ecart(l.debut, lireHorloge()) >= l.limites.limite) return true;
     }
     return etat.arretExterieur != nullptr && etat.arretExterieur();
@@ -93,10 +120,10 @@ bool controlePeriodique()
 // True when the search must give up the iteration it is in.
 inline bool doitArreter()
 {
-    if (etat.interrompue) return true;
-    if (arretDemande.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.noeuds >= etat.prochainControle && controlePeriodique()) return etat.interrompue = true;
+    if (ceFil.interrompue) return true;
+    if (arretDemande.load(std::memory_order_relaxed)) return ceFil.interrompue = true;
+    if (ceFil.iterationFinie && coupImmediat.load(std::memory_order_relaxed)) return ceFil.interrompue = true;
+    if (ceFil.noeuds >= ceFil.prochainControle && controlePeriodique()) return ceFil.interrompue = true;
     return false;
 }
 
@@ -140,8 +167,48 @@ constexpr std::array<saut, MAX_SAUT + 1> SAUTS = [] {
     return t;
 }();
 
+// The generator's state n steps after x, for any n (the steps of 2^k
+// composed: they commute, being powers of one map).
+constexpr std::uint32_t sauterLoin(std::uint32_t x, std::uint32_t n)
+{
+    std::uint32_t a = ALEA_MUL, c = ALEA_INC;  // the step of 2^k: x -> a * x + c
+    for (; n != 0; n >>= 1) {
+        if (n & 1u) x = a * x + c;
+        c = (a + 1u) * c;
+        a *= a;
+    }
+    return x;
+}
+
+// The number of steps, modulo 2^32, from state de to state vers. The
+// multiplier is 1 modulo 4 and the increment odd, so the low k bits of the
+// state run through all 2^k values in turn: bit k of the distance is the
+// one that makes bit k agree once the lower bits' steps are made.
+constexpr std::uint32_t distanceAlea(std::uint32_t de, std::uint32_t vers)
+{
+    std::uint32_t a = ALEA_MUL, c = ALEA_INC, d = 0;
+    for (std::uint32_t bit = 1; de != vers; bit <<= 1) {
+        if ((de & bit) != (vers & bit)) {
+            de = a * de + c;
+            d |= bit;
+        }
+        c = (a + 1u) * c;
+        a *= a;
+    }
+    return d;
+}
+static_assert(distanceAlea(12345u, sauterLoin(12345u, 3000000001u)) == 3000000001u);
+static_assert(sauterLoin(7u, 2u) == (7u * ALEA_MUL + ALEA_INC) * ALEA_MUL + ALEA_INC);
+
 // The value a state of the generator gives, 0..32767.
 constexpr std::int16_t valeurAlea(std::uint32_t x) { return static_cast<std::int16_t>((x / 65536u) % 32768u); }
+
+// The next value of the calling thread's generator (ceFil.alea).
+inline std::int16_t tirerAleaFil()
+{
+    ceFil.alea = ceFil.alea * ALEA_MUL + ALEA_INC;
+    return valeurAlea(ceFil.alea);
+}
 
 // Material values, the one table they come from: White pawn, knight,
 // bishop, rook, queen, then Black's.
@@ -270,7 +337,7 @@ namespace {
 // Counts a node of the search; true when the search must give up.
 inline bool compterNoeud()
 {
-    ++etat.noeuds;
+    ++ceFil.noeuds;
     return doitArreter();
 }
 
@@ -293,14 +360,14 @@ struct feuille {
     std::int16_t valeur;
     std::int16_t alea;
 };
-inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAlea()}; }
+inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAleaFil()}; }
 
 // Writes the score of a finished game into sortie, from its result letter,
 // and draws its tie-break: a mate at ply niveau scores SCORE_MAT less
 // niveau for the side that mates, any draw 0.
 void finirPartie(char fin, int niveau, ligneRecherche& sortie)
 {
-    sortie.alea = tirerAlea();
+    sortie.alea = tirerAleaFil();
     if (fin == 'B')
         sortie.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
     else if (fin == 'N')
@@ -419,7 +486,7 @@ int feuillesComptees(position& p, int somme, choix& meilleur)
             for (int i = 0; i < e->nombre; ++i, ++rang) {
                 ++vus;
                 if (compterNoeud()) return -1;
-                const bool coupe = meilleur.examiner(calme, tirerAlea(), [&] {
+                const bool coupe = meilleur.examiner(calme, tirerAleaFil(), [&] {
                     meilleur.indice = 0;
                     caseMeilleure = pieces.cellule();
                     rangMeilleur = rang;
@@ -603,7 +670,7 @@ struct lecteurPremier {
 int feuillesGroupees(position& p, int somme, choix& meilleur)
 {
     if (arretDemande.load(std::memory_order_relaxed) ||
-        (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)))
+        (ceFil.iterationFinie && coupImmediat.load(std::memory_order_relaxed)))
         return SANS_GROUPE;
     const int signe = meilleur.blanc ? 1 : -1;
     const std::int16_t calme = scoreStatique(somme);
@@ -620,7 +687,7 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
         }
         if (!l.trouve) return 0;
         vus = 1;
-        if (etat.noeuds + 1 >= etat.prochainControle) return SANS_GROUPE;
+        if (ceFil.noeuds + 1 >= ceFil.prochainControle) return SANS_GROUPE;
         if (l.prend) {
             score = scoreStatique(materielApres(p, somme, l.c, l.piece, l.prise));
             c = l.c;
@@ -628,9 +695,9 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
             score = calme;
             c = pieces.coupNumero(pieces.cellule(), 0);
         }
-        alea = valeurAlea(sauter(etatAlea, 1));
+        alea = valeurAlea(sauter(ceFil.alea, 1));
     } else {
-        lecteurGroupe l{p, somme, signe, borne, signe * calme, etatAlea};
+        lecteurGroupe l{p, somme, signe, borne, signe * calme, ceFil.alea};
         generateur::lecture<lecteurGroupe> pieces(&p, l);
         if (!pieces.rapide()) return SANS_GROUPE;
         // the pieces read: their cells, the index of their first move (that
@@ -647,7 +714,7 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
         if (l.fini && !l.coupe) return SANS_GROUPE;
         vus = l.coupe ? l.vus : l.n;
         if (vus == 0) return 0;
-        if (vus > MAX_SAUT || etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle)
+        if (vus > MAX_SAUT || ceFil.noeuds + static_cast<std::uint64_t>(vus) >= ceFil.prochainControle)
             return SANS_GROUPE;
         if (l.coupe) {
             score = static_cast<std::int16_t>(signe * l.scoreAutre);
@@ -675,8 +742,8 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
     meilleur.alea = alea;
     meilleur.c = c;
     meilleur.indice = 0;
-    etat.noeuds += static_cast<std::uint64_t>(vus);
-    etatAlea = sauter(etatAlea, vus);
+    ceFil.noeuds += static_cast<std::uint64_t>(vus);
+    ceFil.alea = sauter(ceFil.alea, vus);
     return vus;
 }
 
@@ -697,21 +764,21 @@ inline void auDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t
 #ifndef NDEBUG
         // the written road first, the state it moves on (the generator, the
         // node count, the controls it meets) put back after it
-        const std::uint32_t alea = etatAlea;
-        const std::uint64_t noeuds = etat.noeuds, prochainControle = etat.prochainControle;
+        const std::uint32_t alea = ceFil.alea;
+        const std::uint64_t noeuds = ceFil.noeuds, prochainControle = ceFil.prochainControle;
         choix ecrit = meilleur;
         const int vusEcrits = feuillesEcrites(p, somme, niveau, ecrit);
-        const std::uint32_t aleaEcrit = etatAlea;
-        const std::uint64_t noeudsEcrits = etat.noeuds;
-        etatAlea = alea;
-        etat.noeuds = noeuds;
-        etat.prochainControle = prochainControle;
-        etat.interrompue = false;
+        const std::uint32_t aleaEcrit = ceFil.alea;
+        const std::uint64_t noeudsEcrits = ceFil.noeuds;
+        ceFil.alea = alea;
+        ceFil.noeuds = noeuds;
+        ceFil.prochainControle = prochainControle;
+        ceFil.interrompue = false;
 #endif
         vus = feuillesGroupees(p, somme, meilleur);
         if (vus == SANS_GROUPE) vus = feuillesComptees(p, somme, meilleur);
         assert(vus < 0 || vusEcrits < 0 ||
-               (vus == vusEcrits && etatAlea == aleaEcrit && etat.noeuds == noeudsEcrits &&
+               (vus == vusEcrits && ceFil.alea == aleaEcrit && ceFil.noeuds == noeudsEcrits &&
                 meilleur.blancs == ecrit.blancs && meilleur.noirs == ecrit.noirs && meilleur.alea == ecrit.alea &&
                 meilleur.c == ecrit.c));
     } else {
@@ -803,6 +870,9 @@ void essayerCoup(position& p, coup c, F&& f)
            copie.alea == p.alea);
 }
 
+void chercherRacinePartagee(position& p, int somme, int profondeur, std::int16_t alpha, std::int16_t beta,
+                            const listeCoups& coups, ligneRecherche& sortie);
+
 // One node of the search, its line written into sortie (see alphabeta); somme
 // is p's material, carried down from the root move by move. The node
 // generates into its own position p, passed by value so that the parent's
@@ -831,6 +901,8 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     const char fin = resultat(p);
     if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
     if (niveau == 0 && !etat.demande.racine.empty()) restreindreRacine(p, coups);
+    if (niveau == 0 && profondeur >= 3 && coups.nb > 1 && nombreOuvriers() > 0)
+        return chercherRacinePartagee(p, somme, profondeur, alpha, beta, coups, sortie);
 
     choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
     ligneRecherche enfants[2];  // meilleur.indice says which holds the best line so far
@@ -848,7 +920,7 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
             });
         else
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, a, b, v);
-        if (etat.interrompue) return;
+        if (ceFil.interrompue) return;
         if (niveau == 0 && etat.demande.rapport.coupRacine)
             etat.demande.rapport.coupRacine(profondeur, v.valeur, c, meilleur.blancs, meilleur.noirs);
         if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
@@ -861,6 +933,342 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     for (int i = niveau + 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
     sortie.fin = l.fin;
     meilleur.rendre(niveau, sortie);
+}
+
+// ---- the split root (doc/recherche-parallele.md)
+//
+// The root's first move is searched on the search's own thread; the others
+// are tasks that the workers take, earliest first, and search by
+// chercherNoeud with a thread state of their own. A task is verified, in list
+// order, once the window it was searched with is the one the verified scores
+// before it give: its score and counts are then the one-thread search's,
+// and so is the start state of the generator for the next task. A task
+// searched from another start than the exact one is searched again from it
+// once that is known, for its line and tie-break. The root then merges the
+// tasks as the one-thread node does.
+
+enum class etatTache : unsigned char { libre, prise, faite };
+
+struct tacheRacine {
+    coup c{};
+    int somme = 0;  // the material after c
+    etatTache etat = etatTache::libre;
+    bool verifiee = false;  // its score and counts are the one-thread search's
+    bool reglee = false;    // so are its line and tie-break
+    std::atomic<int> version{0};  // moves on when the task is withdrawn from its worker
+    // as handed out
+    std::int16_t alpha = 0, beta = 0;  // the window
+    std::uint32_t depart = 0;          // the generator's start state
+    bool departExact = false;          // the one the one-thread search has there
+    std::uint64_t base = 0;            // the node count it starts from (exact starts; else 0)
+    std::uint64_t limite = 0;          // the node limit it stops at (exact starts; 0: none)
+    // its search
+    ligneRecherche ligne{};
+    std::uint64_t noeuds = 0;    // counted
+    std::uint32_t tirages = 0;   // draws made
+    std::uint32_t fin = 0;       // the generator's state at its end
+    bool limiteAtteinte = false; // it stopped at the node limit
+    // at its verification, for its thinking line: its score and the bests before it
+    std::int16_t score = 0, blancsAvant = 0, noirsAvant = 0;
+};
+
+struct racinePartagee {
+    std::mutex verrou;
+    std::condition_variable signal;        // to the search's thread: a task verified or settled, or the end
+    std::condition_variable signalTaches;  // to the workers: a task to take, or the end
+    position p;
+    int profondeur;
+    bool iterationFinie;
+    std::uint64_t limiteNoeuds;          // the node limit where it applies, else 0
+    std::vector<tacheRacine> taches;     // the root's moves in list order
+    choix scores;                        // the verified tasks' bests (scores only)
+    int verifiees = 0;                   // tasks 0 .. verifiees - 1 are verified
+    int bout;                            // tasks from it on are not searched (a cut-off)
+    std::uint32_t departSuivant = 0;     // the exact start state of task verifiees
+    std::uint64_t noeudsSuivant = 0;     // the exact node count before it
+    bool fini = false;                   // nothing more to hand out: all settled, or given up
+    bool abandon = false;                // given up at a stop request
+    int arretLimite = -1;                // the task inside which the node limit stops the iteration
+
+    racinePartagee(const position& racine, int prof, const listeCoups& coups, std::int16_t alpha,
+                   std::int16_t beta)
+        : p(racine), profondeur(prof), iterationFinie(ceFil.iterationFinie), limiteNoeuds(0),
+          taches(static_cast<std::size_t>(coups.nb)), scores(racine.trait != NOIR, alpha, beta, coups.coups[0]),
+          bout(coups.nb)
+    {
+    }
+};
+
+// The worker's task, for its controls.
+thread_local const std::atomic<int>* versionTacheFil = nullptr;
+thread_local int versionFil = 0;
+thread_local std::uint64_t limiteFil = 0;
+thread_local bool limiteAtteinteFil = false;
+
+bool controleDeTache()
+{
+    ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteFil);
+    if (versionTacheFil->load(std::memory_order_relaxed) != versionFil) return true;
+    if (limiteFil != 0 && ceFil.noeuds >= limiteFil) return limiteAtteinteFil = true;
+    return false;
+}
+
+// Withdraws from their workers the tasks after i not yet verified, or all
+// of them when tout.
+void retirerApres(racinePartagee& r, int i, bool tout = false)
+{
+    for (int j = tout ? 0 : i + 1; j < static_cast<int>(r.taches.size()); ++j) {
+        tacheRacine& t = r.taches[static_cast<std::size_t>(j)];
+        if ((t.verifiee && !tout) || t.etat == etatTache::libre) continue;
+        t.version.fetch_add(1, std::memory_order_relaxed);
+        t.etat = etatTache::libre;
+    }
+}
+
+// Hands out the earliest task not taken: its window from the verified
+// scores, its start the exact one when every task before it is verified (or
+// it is, and is searched again); -1 when there is none. Under r.verrou.
+int prendreTache(racinePartagee& r)
+{
+    for (int i = 1; i < r.bout; ++i) {
+        tacheRacine& t = r.taches[static_cast<std::size_t>(i)];
+        if (t.etat != etatTache::libre) continue;
+        t.etat = etatTache::prise;
+        if (t.verifiee) return i;  // window and exact start kept from its verification
+        const choix& s = r.scores;
+        t.alpha = s.blanc && s.alpha <= s.blancs ? s.blancs : s.alpha;
+        t.beta = !s.blanc && s.beta >= s.noirs ? s.noirs : s.beta;
+        t.departExact = i == r.verifiees;
+        t.depart = r.departSuivant;
+        t.base = t.departExact ? r.noeudsSuivant : 0;
+        t.limite = t.departExact ? r.limiteNoeuds : 0;
+        return i;
+    }
+    return -1;
+}
+
+// Verifies the tasks that can be, in list order, and says when the split is
+// over. Under r.verrou.
+void avancer(racinePartagee& r)
+{
+    if (r.fini) return;  // settled, or given up: what is verified stays so
+    while (r.verifiees < r.bout) {
+        const int i = r.verifiees;
+        tacheRacine& t = r.taches[static_cast<std::size_t>(i)];
+        if (t.etat != etatTache::faite) break;
+        const choix& s = r.scores;
+        const std::int16_t a = s.blanc && s.alpha <= s.blancs ? s.blancs : s.alpha;
+        const std::int16_t b = !s.blanc && s.beta >= s.noirs ? s.noirs : s.beta;
+        const bool surLimite = r.limiteNoeuds != 0 && r.noeudsSuivant + t.noeuds >= r.limiteNoeuds;
+        if (t.alpha != a || t.beta != b || (surLimite && !t.departExact)) {
+            // searched with another window, or the node limit falls inside it:
+            // again, from its exact start now known
+            t.version.fetch_add(1, std::memory_order_relaxed);
+            t.etat = etatTache::libre;
+            r.signalTaches.notify_one();
+            break;
+        }
+        if (t.limiteAtteinte) {  // the one-thread search stops at this node
+            r.arretLimite = i;
+            r.departSuivant = t.fin;
+            r.noeudsSuivant = t.base + t.noeuds;
+            r.fini = true;
+            retirerApres(r, i, true);
+            break;
+        }
+        t.verifiee = true;
+        t.score = t.ligne.valeur;
+        t.blancsAvant = s.blancs;
+        t.noirsAvant = s.noirs;
+        if (t.departExact) {
+            t.reglee = true;
+        } else {
+            t.depart = r.departSuivant;
+            t.departExact = true;
+            t.base = r.noeudsSuivant;
+            t.limite = 0;
+            t.etat = etatTache::libre;
+            r.signalTaches.notify_one();
+        }
+        r.departSuivant = sauterLoin(r.departSuivant, t.tirages);
+        r.noeudsSuivant += t.noeuds;
+        const std::int16_t blancs = s.blancs, noirs = s.noirs;
+        ++r.verifiees;
+        if (r.scores.retenir(t.ligne.valeur, 0, t.c, i)) {
+            r.bout = i + 1;
+            retirerApres(r, i);
+        } else if (r.scores.blancs != blancs || r.scores.noirs != noirs) {
+            retirerApres(r, i);
+            r.signalTaches.notify_all();
+        }
+    }
+    if (r.verifiees == r.bout) {
+        bool toutes = true;
+        for (int i = 0; i < r.bout; ++i) toutes = toutes && r.taches[static_cast<std::size_t>(i)].reglee;
+        r.fini = r.fini || toutes;
+    }
+    if (r.fini) r.signalTaches.notify_all();
+    r.signal.notify_one();
+}
+
+// A worker's loop over the split root's tasks, until the split is over.
+void travaillerRacine(void* arg)
+{
+    racinePartagee& r = *static_cast<racinePartagee*>(arg);
+    std::unique_lock<std::mutex> verrou(r.verrou);
+    for (;;) {
+        if (r.fini) return;
+        const int i = prendreTache(r);
+        if (i < 0) {
+            r.signalTaches.wait(verrou);
+            continue;
+        }
+        tacheRacine& t = r.taches[static_cast<std::size_t>(i)];
+        const int version = t.version.load(std::memory_order_relaxed);
+        const std::int16_t alpha = t.alpha, beta = t.beta;
+        const std::uint32_t depart = t.depart;
+        const std::uint64_t base = t.base;
+        limiteFil = t.limite;
+        verrou.unlock();
+
+        ceFil = etatFil{base, controleSuivant(base, limiteFil), depart, false, r.iterationFinie, true};
+        versionTacheFil = &t.version;
+        versionFil = version;
+        limiteAtteinteFil = false;
+        ligneRecherche l{};
+        chercherNoeud(entrerCoup(r.p, t.c), t.somme, r.profondeur, 1, alpha, beta, l);
+        l.coups[0] = t.c;
+        const bool arrete = ceFil.interrompue && !limiteAtteinteFil;
+
+        verrou.lock();
+        if (t.version.load(std::memory_order_relaxed) != version) continue;  // withdrawn meanwhile
+        if (arrete) {  // a stop request: the split is given up
+            r.fini = r.abandon = true;
+            r.signalTaches.notify_all();
+            r.signal.notify_one();
+            return;
+        }
+        const std::uint64_t noeuds = ceFil.noeuds - base;
+        const std::uint32_t tirages = distanceAlea(depart, ceFil.alea);
+        if (t.verifiee) {  // the search again from the exact start
+            assert(noeuds == t.noeuds && tirages == t.tirages);
+            t.ligne = l;
+            t.etat = etatTache::faite;
+            t.reglee = true;
+        } else {
+            t.ligne = l;
+            t.noeuds = noeuds;
+            t.tirages = tirages;
+            t.fin = ceFil.alea;
+            t.limiteAtteinte = limiteAtteinteFil;
+            t.etat = etatTache::faite;
+        }
+        avancer(r);
+    }
+}
+
+// True when the search's thread must give up the split: a stop request, or
+// the clock or the outside, as the one-thread search looks at them.
+bool arretDuPartage()
+{
+    if (arretDemande.load(std::memory_order_relaxed)) return true;
+    if (ceFil.iterationFinie && coupImmediat.load(std::memory_order_relaxed)) return true;
+    return controlePeriodique();
+}
+
+// The root searched on the workers (see above); the same result, counts,
+// thinking lines and generator state as chercherNoeud's loop at the root.
+void chercherRacinePartagee(position& p, int somme, int profondeur, std::int16_t alpha, std::int16_t beta,
+                            const listeCoups& coups, ligneRecherche& sortie)
+{
+    const rapportRecherche& rapport = etat.demande.rapport;
+    auto r = std::make_unique<racinePartagee>(p, profondeur, coups, alpha, beta);
+    if (r->iterationFinie) r->limiteNoeuds = lireLimites().limites.noeuds;
+    for (int i = 0; i < coups.nb; ++i) {
+        tacheRacine& t = r->taches[static_cast<std::size_t>(i)];
+        t.c = coups.coups[i];
+        t.somme = materielApres(p, somme, t.c);
+    }
+
+    // the first move here, as on one thread
+    tacheRacine& premier = r->taches[0];
+    const std::uint64_t base = ceFil.noeuds;
+    const std::uint32_t depart = ceFil.alea;
+    chercherNoeud(entrerCoup(p, premier.c), premier.somme, profondeur, 1, alpha, beta, premier.ligne);
+    if (ceFil.interrompue) return;
+    premier.ligne.coups[0] = premier.c;
+    premier.alpha = alpha;
+    premier.beta = beta;
+    premier.noeuds = ceFil.noeuds - base;
+    premier.tirages = distanceAlea(depart, ceFil.alea);
+    premier.depart = depart;
+    premier.departExact = true;
+    premier.base = base;
+    premier.etat = etatTache::faite;
+    premier.score = premier.ligne.valeur;
+    r->departSuivant = depart;
+    r->noeudsSuivant = base;
+    {
+        std::lock_guard<std::mutex> garde(r->verrou);
+        avancer(*r);
+    }
+    int ecrites = 0;  // thinking lines written
+    auto ecrire = [&](int jusque) {
+        for (; ecrites < jusque; ++ecrites) {
+            const tacheRacine& t = r->taches[static_cast<std::size_t>(ecrites)];
+            if (rapport.coupRacine)
+                rapport.coupRacine(profondeur, t.score, t.c, t.blancsAvant, t.noirsAvant);
+        }
+    };
+
+    if (!r->fini) {
+        lancerPartout(travaillerRacine, r.get());
+        std::unique_lock<std::mutex> verrou(r->verrou);
+        for (;;) {
+            r->signal.wait_for(verrou, std::chrono::milliseconds(1));
+            const int verifiees = r->verifiees;
+            const bool fini = r->fini;
+            verrou.unlock();
+            ecrire(verifiees);  // the verified tasks' lines stay as they are
+            const bool arret = !fini && arretDuPartage();
+            verrou.lock();
+            if (fini) break;
+            if (arret) {
+                r->fini = r->abandon = true;
+                retirerApres(*r, 0, true);
+                r->signalTaches.notify_all();
+                break;
+            }
+        }
+        verrou.unlock();
+        attendrePartout();
+    }
+    ecrire(r->verifiees);  // every worker is out: nothing changes any more
+
+    if (r->abandon) {  // as one thread stops at the first node of the first task not verified
+        ceFil.interrompue = true;
+        ceFil.alea = r->departSuivant;
+        ceFil.noeuds = r->noeudsSuivant + 1;
+        return;
+    }
+    if (r->arretLimite >= 0) {
+        ceFil.interrompue = true;
+        ceFil.alea = r->departSuivant;
+        ceFil.noeuds = r->noeudsSuivant;
+        return;
+    }
+    choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
+    for (int i = 0; i < r->bout; ++i) {
+        const tacheRacine& t = r->taches[static_cast<std::size_t>(i)];
+        assert(t.reglee);
+        if (meilleur.retenir(t.ligne.valeur, t.ligne.alea, t.c, i)) break;
+    }
+    ceFil.alea = r->departSuivant;
+    ceFil.noeuds = r->noeudsSuivant;
+    const ligneRecherche& l = r->taches[static_cast<std::size_t>(meilleur.indice)].ligne;
+    for (int i = 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
+    sortie.fin = l.fin;
+    meilleur.rendre(0, sortie);
 }
 
 }  // namespace
@@ -877,7 +1285,12 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
     assert(niveau >= 0 && niveau <= profondeur);
     ligneRecherche l{};  // an interrupted search leaves its score unset
+    ceFil = etatFil{etat.noeuds, etat.prochainControle, etatAlea, etat.interrompue, etat.iterationFinie, false};
     chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, l);
+    etat.noeuds = ceFil.noeuds;
+    etat.prochainControle = ceFil.prochainControle;
+    etat.interrompue = ceFil.interrompue;
+    etatAlea = ceFil.alea;
     variante v;
     v.pos = p;
     v.longueur = static_cast<std::int16_t>(l.fin - niveau);
@@ -1091,7 +1504,7 @@ void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)()
     etat = etatRecherche{};
     etat.demande = demande;
     etat.arretExterieur = arretExterieur;
-    planifierControle(demande.limites.noeuds);
+    etat.prochainControle = controleSuivant(0, demande.limites.noeuds);
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{demande.limites, lireHorloge(), demande.anticipee, demande.apresAnticipation};
@@ -1139,7 +1552,7 @@ std::uint64_t noeudsRecherche() { return etat.noeuds; }
 void reinitialiserRecherche()
 {
     etat = etatRecherche{};
-    planifierControle(0);
+    etat.prochainControle = controleSuivant(0, 0);
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{};
