@@ -7,6 +7,7 @@
 #include "parallele.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -26,7 +27,7 @@ struct pool {
     void* argument = nullptr;
     int enTravail = 0;                       // workers still in the piece of work
     bool fin = false;                        // the workers are to end
-    int demandes = 1;
+    std::atomic<int> demandes{1};
 
     ~pool() { joindre(); }
 
@@ -64,10 +65,11 @@ void ouvrier(std::uint64_t vu)
 
 }  // namespace
 
-void reglerFils(int n)
+void reglerFils(int n) { lePool.demandes = std::clamp(n, 1, FILS_MAX); }
+
+void preparerFils()
 {
-    n = std::clamp(n, 1, FILS_MAX);
-    lePool.demandes = n;
+    const int n = lePool.demandes.load();
     const std::size_t voulus = n > 1 ? static_cast<std::size_t>(n) : 0;
     if (lePool.ouvriers.size() == voulus) return;
     lePool.joindre();

@@ -7,15 +7,19 @@
 // The most threads a search may be given.
 inline constexpr int FILS_MAX = 64;
 
-// Sets the number of threads the search uses, clamped to 1..FILS_MAX: with
-// n above 1, n workers search while the search's own thread waits for them
-// and watches the clock; with 1, none. The workers of another count are
-// joined and the new number started; when a worker cannot be started the
-// pool keeps those it has. Between searches only.
+// Sets the number of threads the searches use from the next one on, clamped
+// to 1..FILS_MAX: with n above 1, n workers search while the search's own
+// thread waits for them and watches the clock; with 1, none. Any thread, at
+// any time.
 void reglerFils(int n);
 
 // The number of threads asked for, 1..FILS_MAX.
 int filsDemandes();
+
+// Brings the pool to the number asked for: the workers of another count are
+// joined and the new number started; when a worker cannot be started the
+// pool keeps those it has. With no search running only.
+void preparerFils();
 
 // The number of workers running (0 with one thread).
 int nombreOuvriers();

@@ -64,7 +64,7 @@ etatRecherche etat;
 
 // What the nodes read and change at every step, the calling thread's own:
 // alphabeta loads it from etat and the generator on entry and writes it back
-// on return; a worker of a split root searches its task with its own. A
+// on return; a worker of a split node searches its task with its own. A
 // thread-local of an executable is addressed as a global is.
 struct etatFil {
     std::uint64_t noeuds;            // alphabeta calls
@@ -73,12 +73,13 @@ struct etatFil {
     bool interrompue;                // the current iteration (or task) was cut short
     bool iterationFinie;             // an iteration has finished: "move now" and the limits apply
     bool tache;                      // a worker's task: its own controls (controleDeTache)
+    bool partage;                    // the search's own thread with workers: its nodes may split
 };
 thread_local etatFil ceFil{};
 
 constexpr std::uint64_t PERIODE_CONTROLE = 4096;  // nodes between two looks at the clock
 
-// The control of a worker's task (see the split root): true when the task
+// The control of a worker's task (see the split node): true when the task
 // was withdrawn or has reached its node limit.
 bool controleDeTache();
 
@@ -870,8 +871,18 @@ void essayerCoup(position& p, coup c, F&& f)
            copie.alea == p.alea);
 }
 
-void chercherRacinePartagee(position& p, int somme, int profondeur, std::int16_t alpha, std::int16_t beta,
-                            const listeCoups& coups, ligneRecherche& sortie);
+void chercherNoeudPartage(position& p, int somme, int profondeur, int niveau, std::int16_t alpha,
+                          std::int16_t beta, const listeCoups& coups, ligneRecherche& sortie);
+
+// True when a node splits (see the split node): on the search's own thread
+// with workers, at the root from depth 3 and below it where four plies or
+// more remain. The workers' nodes never split, and the search's own thread
+// searches only first children while a split runs, so one split runs at a
+// time and the nodes that split lie on the leftmost path.
+inline bool partager(int profondeur, int niveau, int nb)
+{
+    return ceFil.partage && nb > 1 && profondeur - niveau >= (niveau == 0 ? 3 : 4);
+}
 
 // One node of the search, its line written into sortie (see alphabeta); somme
 // is p's material, carried down from the root move by move. The node
@@ -901,8 +912,8 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     const char fin = resultat(p);
     if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
     if (niveau == 0 && !etat.demande.racine.empty()) restreindreRacine(p, coups);
-    if (niveau == 0 && profondeur >= 3 && coups.nb > 1 && nombreOuvriers() > 0)
-        return chercherRacinePartagee(p, somme, profondeur, alpha, beta, coups, sortie);
+    if (partager(profondeur, niveau, coups.nb))
+        return chercherNoeudPartage(p, somme, profondeur, niveau, alpha, beta, coups, sortie);
 
     choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
     ligneRecherche enfants[2];  // meilleur.indice says which holds the best line so far
@@ -935,21 +946,21 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     meilleur.rendre(niveau, sortie);
 }
 
-// ---- the split root (doc/recherche-parallele.md)
+// ---- the split node (doc/recherche-parallele.md)
 //
-// The root's first move is searched on the search's own thread; the others
+// A node's first move is searched on the search's own thread; the others
 // are tasks that the workers take, earliest first, and search by
 // chercherNoeud with a thread state of their own. A task is verified, in list
 // order, once the window it was searched with is the one the verified scores
 // before it give: its score and counts are then the one-thread search's,
 // and so is the start state of the generator for the next task. A task
 // searched from another start than the exact one is searched again from it
-// once that is known, for its line and tie-break. The root then merges the
+// once that is known, for its line and tie-break. The node then merges the
 // tasks as the one-thread node does.
 
 enum class etatTache : unsigned char { libre, prise, faite };
 
-struct tacheRacine {
+struct tachePartage {
     coup c{};
     int somme = 0;  // the material after c
     etatTache etat = etatTache::libre;
@@ -972,15 +983,16 @@ struct tacheRacine {
     std::int16_t score = 0, blancsAvant = 0, noirsAvant = 0;
 };
 
-struct racinePartagee {
+struct noeudPartage {
     std::mutex verrou;
     std::condition_variable signal;        // to the search's thread: a task verified or settled, or the end
     std::condition_variable signalTaches;  // to the workers: a task to take, or the end
     position p;
     int profondeur;
+    int niveau;
     bool iterationFinie;
     std::uint64_t limiteNoeuds;          // the node limit where it applies, else 0
-    std::vector<tacheRacine> taches;     // the root's moves in list order
+    std::vector<tachePartage> taches;     // the node's moves in list order
     choix scores;                        // the verified tasks' bests (scores only)
     int verifiees = 0;                   // tasks 0 .. verifiees - 1 are verified
     int bout;                            // tasks from it on are not searched (a cut-off)
@@ -990,9 +1002,9 @@ struct racinePartagee {
     bool abandon = false;                // given up at a stop request
     int arretLimite = -1;                // the task inside which the node limit stops the iteration
 
-    racinePartagee(const position& racine, int prof, const listeCoups& coups, std::int16_t alpha,
+    noeudPartage(const position& racine, int prof, int niv, const listeCoups& coups, std::int16_t alpha,
                    std::int16_t beta)
-        : p(racine), profondeur(prof), iterationFinie(ceFil.iterationFinie), limiteNoeuds(0),
+        : p(racine), profondeur(prof), niveau(niv), iterationFinie(ceFil.iterationFinie), limiteNoeuds(0),
           taches(static_cast<std::size_t>(coups.nb)), scores(racine.trait != NOIR, alpha, beta, coups.coups[0]),
           bout(coups.nb)
     {
@@ -1015,10 +1027,10 @@ bool controleDeTache()
 
 // Withdraws from their workers the tasks after i not yet verified, or all
 // of them when tout.
-void retirerApres(racinePartagee& r, int i, bool tout = false)
+void retirerApres(noeudPartage& r, int i, bool tout = false)
 {
     for (int j = tout ? 0 : i + 1; j < static_cast<int>(r.taches.size()); ++j) {
-        tacheRacine& t = r.taches[static_cast<std::size_t>(j)];
+        tachePartage& t = r.taches[static_cast<std::size_t>(j)];
         if ((t.verifiee && !tout) || t.etat == etatTache::libre) continue;
         t.version.fetch_add(1, std::memory_order_relaxed);
         t.etat = etatTache::libre;
@@ -1028,10 +1040,10 @@ void retirerApres(racinePartagee& r, int i, bool tout = false)
 // Hands out the earliest task not taken: its window from the verified
 // scores, its start the exact one when every task before it is verified (or
 // it is, and is searched again); -1 when there is none. Under r.verrou.
-int prendreTache(racinePartagee& r)
+int prendreTache(noeudPartage& r)
 {
     for (int i = 1; i < r.bout; ++i) {
-        tacheRacine& t = r.taches[static_cast<std::size_t>(i)];
+        tachePartage& t = r.taches[static_cast<std::size_t>(i)];
         if (t.etat != etatTache::libre) continue;
         t.etat = etatTache::prise;
         if (t.verifiee) return i;  // window and exact start kept from its verification
@@ -1049,12 +1061,12 @@ int prendreTache(racinePartagee& r)
 
 // Verifies the tasks that can be, in list order, and says when the split is
 // over. Under r.verrou.
-void avancer(racinePartagee& r)
+void avancer(noeudPartage& r)
 {
     if (r.fini) return;  // settled, or given up: what is verified stays so
     while (r.verifiees < r.bout) {
         const int i = r.verifiees;
-        tacheRacine& t = r.taches[static_cast<std::size_t>(i)];
+        tachePartage& t = r.taches[static_cast<std::size_t>(i)];
         if (t.etat != etatTache::faite) break;
         const choix& s = r.scores;
         const std::int16_t a = s.blanc && s.alpha <= s.blancs ? s.blancs : s.alpha;
@@ -1111,10 +1123,10 @@ void avancer(racinePartagee& r)
     r.signal.notify_one();
 }
 
-// A worker's loop over the split root's tasks, until the split is over.
-void travaillerRacine(void* arg)
+// A worker's loop over the split node's tasks, until the split is over.
+void travaillerPartage(void* arg)
 {
-    racinePartagee& r = *static_cast<racinePartagee*>(arg);
+    noeudPartage& r = *static_cast<noeudPartage*>(arg);
     std::unique_lock<std::mutex> verrou(r.verrou);
     for (;;) {
         if (r.fini) return;
@@ -1123,7 +1135,7 @@ void travaillerRacine(void* arg)
             r.signalTaches.wait(verrou);
             continue;
         }
-        tacheRacine& t = r.taches[static_cast<std::size_t>(i)];
+        tachePartage& t = r.taches[static_cast<std::size_t>(i)];
         const int version = t.version.load(std::memory_order_relaxed);
         const std::int16_t alpha = t.alpha, beta = t.beta;
         const std::uint32_t depart = t.depart;
@@ -1131,13 +1143,13 @@ void travaillerRacine(void* arg)
         limiteFil = t.limite;
         verrou.unlock();
 
-        ceFil = etatFil{base, controleSuivant(base, limiteFil), depart, false, r.iterationFinie, true};
+        ceFil = etatFil{base, controleSuivant(base, limiteFil), depart, false, r.iterationFinie, true, false};
         versionTacheFil = &t.version;
         versionFil = version;
         limiteAtteinteFil = false;
         ligneRecherche l{};
-        chercherNoeud(entrerCoup(r.p, t.c), t.somme, r.profondeur, 1, alpha, beta, l);
-        l.coups[0] = t.c;
+        chercherNoeud(entrerCoup(r.p, t.c), t.somme, r.profondeur, r.niveau + 1, alpha, beta, l);
+        l.coups[r.niveau] = t.c;
         const bool arrete = ceFil.interrompue && !limiteAtteinteFil;
 
         verrou.lock();
@@ -1176,27 +1188,27 @@ bool arretDuPartage()
     return controlePeriodique();
 }
 
-// The root searched on the workers (see above); the same result, counts,
-// thinking lines and generator state as chercherNoeud's loop at the root.
-void chercherRacinePartagee(position& p, int somme, int profondeur, std::int16_t alpha, std::int16_t beta,
-                            const listeCoups& coups, ligneRecherche& sortie)
+// A node searched on the workers (see above); the same result, counts,
+// thinking lines (at the root) and generator state as chercherNoeud's loop.
+void chercherNoeudPartage(position& p, int somme, int profondeur, int niveau, std::int16_t alpha,
+                          std::int16_t beta, const listeCoups& coups, ligneRecherche& sortie)
 {
-    const rapportRecherche& rapport = etat.demande.rapport;
-    auto r = std::make_unique<racinePartagee>(p, profondeur, coups, alpha, beta);
+    const auto coupRacine = niveau == 0 ? etat.demande.rapport.coupRacine : nullptr;
+    auto r = std::make_unique<noeudPartage>(p, profondeur, niveau, coups, alpha, beta);
     if (r->iterationFinie) r->limiteNoeuds = lireLimites().limites.noeuds;
     for (int i = 0; i < coups.nb; ++i) {
-        tacheRacine& t = r->taches[static_cast<std::size_t>(i)];
+        tachePartage& t = r->taches[static_cast<std::size_t>(i)];
         t.c = coups.coups[i];
         t.somme = materielApres(p, somme, t.c);
     }
 
     // the first move here, as on one thread
-    tacheRacine& premier = r->taches[0];
+    tachePartage& premier = r->taches[0];
     const std::uint64_t base = ceFil.noeuds;
     const std::uint32_t depart = ceFil.alea;
-    chercherNoeud(entrerCoup(p, premier.c), premier.somme, profondeur, 1, alpha, beta, premier.ligne);
+    chercherNoeud(entrerCoup(p, premier.c), premier.somme, profondeur, niveau + 1, alpha, beta, premier.ligne);
     if (ceFil.interrompue) return;
-    premier.ligne.coups[0] = premier.c;
+    premier.ligne.coups[niveau] = premier.c;
     premier.alpha = alpha;
     premier.beta = beta;
     premier.noeuds = ceFil.noeuds - base;
@@ -1215,14 +1227,13 @@ void chercherRacinePartagee(position& p, int somme, int profondeur, std::int16_t
     int ecrites = 0;  // thinking lines written
     auto ecrire = [&](int jusque) {
         for (; ecrites < jusque; ++ecrites) {
-            const tacheRacine& t = r->taches[static_cast<std::size_t>(ecrites)];
-            if (rapport.coupRacine)
-                rapport.coupRacine(profondeur, t.score, t.c, t.blancsAvant, t.noirsAvant);
+            const tachePartage& t = r->taches[static_cast<std::size_t>(ecrites)];
+            if (coupRacine) coupRacine(profondeur, t.score, t.c, t.blancsAvant, t.noirsAvant);
         }
     };
 
     if (!r->fini) {
-        lancerPartout(travaillerRacine, r.get());
+        lancerPartout(travaillerPartage, r.get());
         std::unique_lock<std::mutex> verrou(r->verrou);
         for (;;) {
             r->signal.wait_for(verrou, std::chrono::milliseconds(1));
@@ -1259,16 +1270,16 @@ void chercherRacinePartagee(position& p, int somme, int profondeur, std::int16_t
     }
     choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
     for (int i = 0; i < r->bout; ++i) {
-        const tacheRacine& t = r->taches[static_cast<std::size_t>(i)];
+        const tachePartage& t = r->taches[static_cast<std::size_t>(i)];
         assert(t.reglee);
         if (meilleur.retenir(t.ligne.valeur, t.ligne.alea, t.c, i)) break;
     }
     ceFil.alea = r->departSuivant;
     ceFil.noeuds = r->noeudsSuivant;
     const ligneRecherche& l = r->taches[static_cast<std::size_t>(meilleur.indice)].ligne;
-    for (int i = 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
+    for (int i = niveau + 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
     sortie.fin = l.fin;
-    meilleur.rendre(0, sortie);
+    meilleur.rendre(niveau, sortie);
 }
 
 }  // namespace
@@ -1285,7 +1296,8 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
     assert(niveau >= 0 && niveau <= profondeur);
     ligneRecherche l{};  // an interrupted search leaves its score unset
-    ceFil = etatFil{etat.noeuds, etat.prochainControle, etatAlea, etat.interrompue, etat.iterationFinie, false};
+    ceFil = etatFil{etat.noeuds, etat.prochainControle, etatAlea, etat.interrompue, etat.iterationFinie, false,
+                    nombreOuvriers() > 0};
     chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, l);
     etat.noeuds = ceFil.noeuds;
     etat.prochainControle = ceFil.prochainControle;
@@ -1501,6 +1513,7 @@ void rechercher(position* p)
 
 void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)())
 {
+    preparerFils();
     etat = etatRecherche{};
     etat.demande = demande;
     etat.arretExterieur = arretExterieur;

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <vector>
 
+#include "parallele.hpp"
 #include "partie.hpp"
 #include "protocole.hpp"
 #include "recherche.hpp"
@@ -45,6 +46,7 @@ struct optionUci {
 constexpr optionUci OPTIONS[] = {
     {"Move Overhead", "spin", 30, 0, 5000, [](int v) { reglages.surcout = v; }},
     {"Ponder", "check", 0, 0, 1, [](int v) { reglages.reflexion = v != 0; }},
+    {"Threads", "spin", 1, 1, FILS_MAX, [](int v) { reglerFils(v); }},
 };
 
 // Returns the line "uci" lists an option with.
@@ -393,4 +395,8 @@ constexpr frontal UCI{COMMANDES, nullptr, inconnu, nullptr, nullptr, true};
 
 const frontal& frontalUci() { return UCI; }
 
-void reinitialiserUci() { reglages = reglagesUci{}; }
+void reinitialiserUci()
+{
+    reglages = reglagesUci{};
+    reglerFils(1);
+}
