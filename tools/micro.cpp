@@ -9,6 +9,7 @@
 
 #include "bench-positions.hpp"
 #include "partie.hpp"
+#include "perft.hpp"
 #include "recherche.hpp"
 #include "regles.hpp"
 

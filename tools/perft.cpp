@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "partie.hpp"
+#include "perft.hpp"
 #include "recherche.hpp"
 #include "regles.hpp"
 
