@@ -46,9 +46,10 @@
 #endif
 
 // Where the build does not assume the bit-count instruction (x86 without
-// -mpopcnt), the hottest code is built a second time for processors that
-// have it (ORVANELLE_CIBLE_POPCNT), and generateur::popcntPris says which
-// copy runs. The compiler turns compterBits into the instruction there.
+// -mpopcnt), the count of a position's moves (compterCoups, perft's last
+// ply, most of whose work is counting bits) is built a second time for
+// processors that have it (ORVANELLE_CIBLE_POPCNT), and
+// generateur::popcntPris says which copy runs.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
 #define ORVANELLE_POPCNT_A_LA_DEMANDE 1
 #define ORVANELLE_CIBLE_POPCNT [[gnu::target("popcnt")]]
@@ -58,7 +59,7 @@
 
 namespace generateur {
 
-// True while the copies built for the bit-count instruction run (see
+// True while the copy built for the bit-count instruction runs (see
 // ORVANELLE_POPCNT_A_LA_DEMANDE; reglerInstructionPopcnt sets it).
 extern std::atomic<bool> popcntPris;
 
