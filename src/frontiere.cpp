@@ -19,11 +19,11 @@ using namespace recherche;
 
 namespace {
 
-// The nodes above the leaves count the moves that take nothing in runs,
-// unless told otherwise.
+// The frontier nodes count their quiet moves in runs, unless told
+// otherwise.
 std::atomic<bool> calmesComptes{true};
 
-// The moves of a node above the leaves scored one by one as the generator
+// The moves of a frontier node scored one by one as the generator
 // writes them, piece by piece (see noeudFrontiere); returns
 // how many were scored, -1 when the search must give up.
 int feuillesEcrites(position& p, int somme, int niveau, choix& meilleur)
@@ -56,7 +56,7 @@ int feuillesComptees(position& p, int somme, choix& meilleur)
     if (!pieces.rapide()) return feuillesEcrites(p, somme, 1, meilleur);
     const std::int16_t calme = scoreStatique(somme);
     int vus = 0;
-    int caseMeilleure = -1, rangMeilleur = 0;  // the best, when it takes nothing: its piece's cell, its rank there
+    int caseMeilleure = -1, rangMeilleur = 0;  // the best, when it is quiet: its piece's cell, its rank there
     while (pieces.suivante()) {
         int rang = 0;  // of the next move among its piece's
         for (const generateur::element* e = pieces.debut(); e != pieces.fin(); ++e) {
@@ -96,7 +96,7 @@ int feuillesComptees(position& p, int somme, choix& meilleur)
 // What feuillesGroupees returns when it leaves the node to feuillesComptees.
 constexpr int SANS_GROUPE = -2;
 
-// The reader of a node's moves on the grouped road (a generateur::lecture
+// The reader of a node's moves on the grouped path (a generateur::lecture
 // hands them over): counts them, and keeps the first that passes the bound,
 // where the node cuts off, or else the best of those that take something or
 // promote, with its draw. Scores are seen from the side to move: more is
@@ -107,7 +107,7 @@ struct lecteurGroupe {
     int somme;            // the node's material
     int signe;            // 1 when White moves, -1 when Black does
     int borne;            // the node cuts off past it
-    int calmeVu;          // the score of a move that takes nothing
+    int calmeVu;          // the score of a quiet move
     std::uint32_t depart; // the generator's state before the node's leaves
     int n = 0;            // moves read
     bool fini = false;    // read no more: the node cuts off, or has more moves than SAUTS reaches
@@ -170,15 +170,15 @@ struct lecteurPremier {
 // off at the first move whose score passes the bound, and else keeps the
 // first of the moves with the greatest score and, among them, the greatest
 // draw; the k-th leaf's draw is the generator's k-th value from its state,
-// reached in one step (SAUTS). A move that takes nothing scores less than
-// one that takes something or promotes, so the moves that take nothing
+// reached in one step (SAUTS). A quiet move scores less than
+// one that takes something or promotes, so the quiet moves
 // matter only where the node cuts off at one of them or has no other; they
 // are only counted, and the node count and the generator move on once for
 // the node. Returns SANS_GROUPE, having changed nothing, when a control of
 // the search or a stop request may come among its leaves (the leaves are
 // then counted one by one, as the control needs), for a position of the
-// literal road, for a node with more moves than SAUTS reaches, and where a
-// move that takes something scores no more than one that takes nothing (a
+// literal path, for a node with more moves than SAUTS reaches, and where a
+// move that takes something scores no more than a quiet one (a
 // king taken, a material past the static bound).
 int feuillesGroupees(position& p, int somme, choix& meilleur)
 {
@@ -264,9 +264,9 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
 // as the generator hands it over, from this node's material and the move,
 // without making it; the moves after a cut-off are never generated. The
 // fifty-move draw needs no move; mate and stalemate are known once the
-// generator has handed none. In builds with assertions, the counted road
+// generator has handed none. In builds with assertions, the counted path
 // (feuillesGroupees, or feuillesComptees where it stands aside) is checked
-// against the written road at every node.
+// against the written path at every node.
 inline void noeudFrontiere(position& p, int somme, int niveau, std::int16_t alpha, std::int16_t beta,
                                 ligneRecherche& sortie)
 {
@@ -275,7 +275,7 @@ inline void noeudFrontiere(position& p, int somme, int niveau, std::int16_t alph
     int vus;
     if (niveau > 0 && calmesComptes.load(std::memory_order_relaxed)) {
 #ifndef NDEBUG
-        // the written road first, the state it moves on (the generator, the
+        // the written path first, the state it moves on (the generator, the
         // node count, the controls it meets) put back after it
         const std::uint32_t alea = etatAlea;
         const std::uint64_t noeuds = etat.noeuds, prochainControle = etat.prochainControle;

@@ -66,18 +66,18 @@ extern std::atomic<bool> popcntPris;
 // ---------------------------------------------------------------- one generation
 
 // How the candidates of a piece are decided: all kept (a free piece on the
-// fast road), kept when their target lies in the piece's allowed squares
-// (pinned, or facing a check), or each by verifierCoup (the literal road).
+// fast path), kept when their target lies in the piece's allowed squares
+// (pinned, or facing a check), or each by verifierCoup (the literal path).
 enum mode { LIBRE, RESTREINT, LITTERAL };
 
 // What one generation knows of the position it fills.
 struct generation {
     position* p;
-    std::int16_t* b;  // p's board as 100 cells; the fast road lifts pieces and puts them back
+    std::int16_t* b;  // p's board as 100 cells; the fast path lifts pieces and puts them back
     int t;            // side to move
     coup* fin;        // where the next move goes
     coup* limite;     // end of the block
-    // fast road only
+    // fast path only
     int roi;                // the king's cell
     bool echec;             // whether it stands attacked
     masques m;
@@ -124,15 +124,15 @@ inline void pousser(generation& g, int dep, int arr, int nature)
 // the whole attack test run on the mover's king found afresh.
 inline bool coupLegalLitteral(const position& p, coup c) { return roiAttaqueApres(entrerCoup(p, c)) == 0; }
 
-// The literal verdict on a candidate, for the road that uses it and for the
-// checks of the fast road.
+// The literal verdict on a candidate, for the path that uses it and for the
+// checks of the fast path.
 inline bool legalLitteral(const generation& g, int dep, int arr, int nature)
 {
     return coupLegalLitteral(*g.p, faireCoup(dep, arr, nature));
 }
 
 // The side to move of a generation: C when the caller fixed it at compile
-// time (1 or -1, the fast road's two copies), else the position's (C 0).
+// time (1 or -1, the fast path's two copies), else the position's (C 0).
 template <int C>
 inline int trait(const generation& g)
 {
@@ -222,7 +222,7 @@ inline void analyser(generation& g)
     g.cibles = cibles;
 }
 
-// Sets up a generation on p; returns whether the fast road applies (side
+// Sets up a generation on p; returns whether the fast path applies (side
 // to move 1 or -1 with exactly one king).
 inline bool preparer(generation& g, position* p, bool rapidePermis)
 {
@@ -263,7 +263,7 @@ inline void offrir(G& g, int dep, int arr, int nature, masque autorise)
     if (garde) pousser(g, dep, arr, nature);
 }
 
-// Offers a king step: on the fast road, the target must not be attacked
+// Offers a king step: on the fast path, the target must not be attacked
 // once the king has left its cell.
 template <int C, mode M, class G>
 inline void offrirPasDuRoi(G& g, int dep, int arr)
@@ -282,7 +282,7 @@ inline void offrirPasDuRoi(G& g, int dep, int arr)
 }
 
 // Offers an en-passant capture onto cell arr, the pawn taken standing on
-// cell pris: on the fast road, with the three cells set as after the capture
+// cell pris: on the fast path, with the three cells set as after the capture
 // and the king's attack test run there.
 template <int C, mode M, class G>
 inline void offrirEnPassant(G& g, int dep, int arr, int pris)
@@ -500,7 +500,7 @@ inline void genererPiece(G& g, int piece, int s, masque autorise)
 }
 
 // Returns the targets the piece on cell s (mask bit bit) may reach on the
-// fast road: any for the king (its steps are tested one by one), else those
+// fast path: any for the king (its steps are tested one by one), else those
 // that answer a check and keep to a pin.
 inline masque autorises(const generation& g, int s, int bit)
 {
@@ -511,7 +511,7 @@ inline masque autorises(const generation& g, int s, int bit)
 }
 
 // Generates the moves of the piece on cell s (mask bit bit) on the fast
-// road, side to move C: the mode comes from the piece's pin and the check.
+// path, side to move C: the mode comes from the piece's pin and the check.
 template <int C, class G>
 inline void genererCase(G& g, int s, int bit)
 {
@@ -523,7 +523,7 @@ inline void genererCase(G& g, int s, int bit)
         genererPiece<C, RESTREINT>(g, piece, s, autorise);
 }
 
-// The fast road's whole list, side to move C: the pieces in board order.
+// The fast path's whole list, side to move C: the pieces in board order.
 template <int C, class G>
 inline void genererRapide(G& g)
 {

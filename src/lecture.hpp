@@ -29,18 +29,17 @@ struct generationLecture : generation {
 template <class L>
 inline void pousser(generationLecture<L>& g, int dep, int arr, int nature);
 
-// The legal moves of a fast-road position one piece at a time, in list
-// order, handed to a reader L as they are found: L::calmes(n) for n moves
-// in a row that take nothing and promote nothing (the material stays as it
-// is; n may be 0), L::autre(c, piece, prise) for any other move c, piece and
+// The legal moves of a fast-path position one piece at a time, in list
+// order, handed to a reader L as they are found: L::calmes(n) for n quiet
+// moves in a row (the material stays as it is; n may be 0), L::autre(c, piece, prise) for any other move c, piece and
 // prise the codes of its from- and to-squares. The knights' and sliders'
-// moves are found from masks, so that a move taking nothing is counted,
+// moves are found from masks, so that a quiet move is counted,
 // never written; the pawns' and the king's are taken from their generators.
 // coupNumero writes one piece's moves again to give one of them. The
 // position's board must not change while it runs.
 //
-// A reader that declares PIONS_GROUPES true takes the pawns whose moves all
-// take nothing in bulk: each call of suivante first hands over, as one
+// A reader that declares PIONS_GROUPES true takes the pawns whose moves are
+// all quiet in bulk: each call of suivante first hands over, as one
 // count, those that stand before the piece it reads (pionsPasses says
 // which), and one last call, with no piece (cell 0), those after the last
 // piece; the counts the reader sees between its other moves are the same.
@@ -65,7 +64,7 @@ public:
     lecture(const lecture&) = delete;
     lecture& operator=(const lecture&) = delete;
 
-    // False for a position of the literal road, which this does not read.
+    // False for a position of the literal path, which this does not read.
     bool rapide() const { return rapide_; }
 
     // Hands the moves of the next piece to the reader; false when no piece
@@ -134,7 +133,7 @@ public:
     }
 
 private:
-    // whether L takes the pawns that take nothing in bulk
+    // whether L takes the pawns whose moves are all quiet in bulk
     static constexpr bool GROUPES = [] {
         if constexpr (requires { L::PIONS_GROUPES; })
             return L::PIONS_GROUPES;
@@ -157,7 +156,7 @@ private:
         lecteur_.autre(c, g_.b[dep], prise);
     }
 
-    // Finds, from masks, the pawns whose moves all take nothing (calmes_,
+    // Finds, from masks, the pawns whose moves are all quiet (calmes_,
     // pasSimples_ and pasDoubles_ holding those with a single and a double
     // step), as compterRapide counts them: a pawn that is pinned, stands
     // before promotion or where it may take en passant, or has a capture,
@@ -202,7 +201,7 @@ private:
         if ((g_.clouees >> bit) & 1) cible &= g_.lignes[bit];
         assert(cible == (autorises(g_, s, bit) & ~g_.m.siens));
         const masque vides = g_.m.vides, ennemis = ~(g_.m.siens | vides);
-        // the moves that take nothing are summed here and handed over before
+        // the quiet moves are summed here and handed over before
         // each capture and at the end, so that the reader's count is not
         // written back once a ray
         int calmes = 0;
@@ -266,7 +265,7 @@ private:
     bool rapide_;
     masque restants_;  // the pieces still to read
     int cellule_ = 0;
-    masque calmes_ = 0;      // pawns whose moves all take nothing
+    masque calmes_ = 0;      // pawns whose moves are all quiet
     masque pasSimples_ = 0;  // those of them with a single step
     masque pasDoubles_ = 0;  // and with a double step
     masque attente_ = 0;     // PIONS_GROUPES: the marks of those not handed over yet
@@ -282,7 +281,7 @@ inline void pousser(generationLecture<L>& g, int dep, int arr, int nature)
 }
 
 // One element of a piece's moves, as profil gives them: a run of nombre
-// moves that take nothing and promote nothing, or, nombre 0, one other move
+// quiet moves, or, nombre 0, one other move
 // c, with the code its to-square holds.
 struct element {
     std::int16_t nombre;
@@ -291,12 +290,12 @@ struct element {
 };
 
 // The moves of a lecture gathered piece by piece into elements, the runs of
-// moves that take nothing merged.
+// quiet moves merged.
 class profil {
 public:
     explicit profil(position* p) : lecture_(p, *this) {}
 
-    // False for a position of the literal road, which this does not read.
+    // False for a position of the literal path, which this does not read.
     bool rapide() const { return lecture_.rapide(); }
 
     // Fills the elements of the next piece that has moves; false when none
@@ -319,7 +318,7 @@ public:
     // Returns the k-th move of the piece on cell s, as the list has it.
     coup coupNumero(int s, int k) { return lecture_.coupNumero(s, k); }
 
-    // The reader's side, for the lecture: adds n moves that take nothing, to
+    // The reader's side, for the lecture: adds n quiet moves, to
     // the run that ends the elements if there is one; adds another move.
     void calmes(int n)
     {
@@ -386,8 +385,8 @@ private:
     static constexpr int TAILLE = 32;  // a piece has at most 27 moves, a pawn 12
     generation g_;
     bool rapide_;
-    masque restants_;          // fast road: the pieces still to generate
-    int case_ = indice(1, 1);  // literal road: the next cell
+    masque restants_;          // fast path: the pieces still to generate
+    int case_ = indice(1, 1);  // literal path: the next cell
     coup bloc_[TAILLE];
 };
 }  // namespace generateur

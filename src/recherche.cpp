@@ -142,7 +142,7 @@ std::int16_t evalStat(const position& p) { return scoreStatique(materiel(p)); }
 namespace {
 
 // Plays c on p itself, runs f there and takes c back, every field of p put
-// back as it was (a node above the leaves rewrites the view of the moves).
+// back as it was (a frontier node rewrites the view of the moves).
 template <class F>
 void essayerCoup(position& p, coup c, F&& f)
 {
@@ -185,7 +185,7 @@ void essayerCoup(position& p, coup c, F&& f)
 // One node of the search, its line written into sortie (see alphabeta); somme
 // is p's material, carried down from the root move by move. The node
 // generates into its own position p, passed by value so that the parent's
-// entrerCoup builds it in place; a child above the leaves reads its moves
+// entrerCoup builds it in place; a child that is a frontier node reads its moves
 // on the parent's board instead, the move made there and taken back
 // (essayerCoup). Each node keeps two child lines and fills the one that is
 // not the best so far, so a child's line is copied once, when the node

@@ -22,8 +22,8 @@ bool estLegal(const position& p, coup c);
 // -SCORE_STATIQUE_MAX..SCORE_STATIQUE_MAX.
 std::int16_t evalStat(const position& p);
 
-// Turns on or off (it is on at start) the road by which the nodes above the
-// leaves score the moves that take nothing in runs, without writing them,
+// Turns on or off (it is on at start) the fast paths by which the nodes above the
+// leaves score the quiet moves in runs, without writing them,
 // and take their leaves all at once (below the root); the search gives the
 // same results either way.
 void reglerCalmesComptes(bool actif);

@@ -32,7 +32,7 @@ void coupsRoi(position* p, int x, int y);
 // must have room for CAPACITE_COUPS), in board order a1, a2 .. h8.
 void genererTout(position* p);
 
-// The same list by the literal road alone: every candidate decided by
+// The same list by the literal path alone: every candidate decided by
 // verifierCoup (the reference the tests compare genererTout with).
 void genererLitteral(position* p);
 

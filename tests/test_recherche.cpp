@@ -416,7 +416,7 @@ std::ostream& operator<<(std::ostream& o, const traceRecherche& t)
              << ", next draw " << t.tirage;
 }
 
-// Searches fen from the root with the nodes above the leaves on one road.
+// Searches fen from the root with the frontier nodes on one path.
 traceRecherche chercherPar(bool calmesComptes, const char* fen, int profondeur, std::uint32_t graine)
 {
     reglerCalmesComptes(calmesComptes);
@@ -426,10 +426,10 @@ traceRecherche chercherPar(bool calmesComptes, const char* fen, int profondeur, 
     return t;
 }
 
-// The nodes above the leaves count the moves that take nothing in runs:
+// The frontier nodes count the quiet moves in runs:
 // the same search as when they score every move written out, on positions
 // with every kind of move, checks, pins, finished games and the literal
-// road (two kings, no side to move), at each depth and several seeds.
+// path (two kings, no side to move), at each depth and several seeds.
 TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
 {
     const char* fens[] = {
@@ -449,7 +449,7 @@ TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
         MAT_EN_DEUX_NOIR,
         NOIR_PAT,
         "4k3/8/8/8/8/8/8/R3K3 w - - 99 80",
-        // pawns that take nothing, counted before the piece that follows
+        // pawns whose moves are all quiet, counted before the piece that follows
         // them: Black's after 1.e4, and checks that only a double step blocks
         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
         "8/3p4/8/k7/8/8/8/6RK w - - 0 1",
@@ -471,8 +471,8 @@ std::string coupPropose;
 void noterCoupPropose(const coup* ligne, int longueur) { coupPropose = texteLigne(ligne, longueur); }
 
 // Searches fen as "go nodes" does (iterations until the count is reached,
-// the one running then given up), with the nodes above the leaves on one
-// road: the move proposed, the nodes counted when it stopped and the
+// the one running then given up), with the frontier nodes on one
+// path: the move proposed, the nodes counted when it stopped and the
 // generator's next draw.
 traceRecherche chercherJusquA(bool calmesComptes, const char* fen, std::uint64_t noeuds, std::uint32_t graine)
 {
@@ -492,8 +492,8 @@ traceRecherche chercherJusquA(bool calmesComptes, const char* fen, std::uint64_t
     return t;
 }
 
-// A node count limit stops the search at that very count whichever road the
-// nodes above the leaves take, though the counted road moves the count on
+// A node count limit stops the search at that very count whichever path the
+// frontier nodes take, though the counted path moves the count on
 // by a whole node's leaves at once: the limits fall inside such nodes, and
 // the draws made up to the stop are the same.
 TEST_F(AlphaBeta, LimiteDeNoeudsAtteinteAuNoeudPresSurChaqueRoute)
