@@ -205,6 +205,11 @@ static_assert([] {
     return cavHor[0] == 1 && cavVer[0] == 2;
 }());
 
+// ---------------------------------------------------------------- text
+
+// True for the ASCII digits (the FEN reader's and the number readers').
+constexpr bool estChiffre(char c) { return c >= '0' && c <= '9'; }
+
 // ---------------------------------------------------------------- invariants
 
 // True when a position is well formed: every border cell holds HORS, every

@@ -12,12 +12,12 @@
 // in a position that is no longer current.
 #include "recherche.hpp"
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "frontiere.hpp"
 #include "materiel.hpp"

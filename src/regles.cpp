@@ -6,8 +6,8 @@
 #include "regles.hpp"
 
 #include "generateur.hpp"
+#include "jouer.hpp"
 #include "liste.hpp"
-#include "partie.hpp"
 
 namespace {
 
