@@ -13,6 +13,7 @@
 #include "alea.hpp"
 #include "lecture.hpp"
 #include "materiel.hpp"
+#include "recherche.hpp"  // evalStat, which the assertions check each score against
 #include "regles.hpp"
 
 using namespace recherche;
