@@ -19,6 +19,7 @@
 
 #include "parallele.hpp"
 #include "partie.hpp"
+#include "perft.hpp"
 #include "recherche.hpp"
 #include "regles.hpp"
 
