@@ -4,12 +4,17 @@
 // lines and node counts, propose the same move and leave the tie-break
 // generator where one thread leaves it (the next draw); a node limit stops
 // them at the same node; "move now" stops them where one thread could stop.
+// And the engine binary takes the count from xboard's "cores" and UCI's
+// Threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "moteur.hpp"
 #include "orvanelle.hpp"
 #include "parallele.hpp"
 #include "partie.hpp"
@@ -141,6 +146,80 @@ TEST(Parallele, CoupImmediatArreteOuUnFilPourraitArreter)
     }
     coupsRacineAvantArret = -1;
     profondeurArret = 0;
+}
+
+// The lines of a text that start with none of the prefixes given.
+std::vector<std::string> lignesSans(const std::string& texte, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> lignes;
+    std::istringstream in(texte);
+    for (std::string l; std::getline(in, l);) {
+        bool garder = true;
+        for (const std::string& p : prefixes) garder = garder && l.rfind(p, 0) != 0;
+        if (garder) lignes.push_back(l);
+    }
+    return lignes;
+}
+
+// The engine binary under xboard: its thinking lines (score and bounds of
+// every root move, which no tie-break changes, whatever the seed) are the
+// same after "cores 1", "cores 4" and "cores 8"; the engine moves each time.
+TEST(Parallele, CoresSousXboard)
+{
+    using namespace std::chrono_literals;
+    std::vector<std::string> reference;
+    for (const char* cores : {"1", "4", "8"}) {
+        sessionMoteur s;
+        for (const char* l : {"xboard", "protover 2", "new", "force",
+                              "setboard 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "sd 6",
+                              "post"})
+            s.envoyer(l);
+        s.envoyer(std::string("cores ") + cores);
+        s.envoyer("go");
+        EXPECT_EQ(s.attendreLigne("move ", 60s).rfind("move ", 0), 0u) << cores;
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0) << cores;
+        const std::vector<std::string> lignes = lignesSans(s.sortie(), {"feature", "move", "pong", "tellusererror"});
+        if (reference.empty()) {
+            reference = lignes;
+            EXPECT_GT(reference.size(), 100u);
+        } else {
+            EXPECT_EQ(lignes, reference) << "cores " << cores;
+        }
+    }
+}
+
+// The same under UCI with the Threads option: the info lines' depths,
+// scores and node counts are one thread's (their lines and moves follow the
+// tie-breaks, which the seed changes).
+TEST(Parallele, ThreadsSousUci)
+{
+    using namespace std::chrono_literals;
+    std::vector<std::string> reference;
+    for (const char* fils : {"1", "4", "8"}) {
+        sessionMoteur s;
+        s.envoyer("uci");
+        s.envoyer(std::string("setoption name Threads value ") + fils);
+        s.envoyer("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        s.envoyer("go depth 6");
+        EXPECT_EQ(s.attendreLigne("bestmove ", 60s).rfind("bestmove ", 0), 0u) << fils;
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0) << fils;
+        std::vector<std::string> lignes;
+        for (const std::string& l : lignesSans(s.sortie(), {"id ", "option ", "uciok", "bestmove"})) {
+            // "info depth D score S nodes N time T nps X pv ...": all but time, nps and pv
+            std::istringstream mots(l);
+            std::string m, garde;
+            for (int k = 0; k < 7 && mots >> m; ++k) garde += m + " ";
+            lignes.push_back(garde);
+        }
+        if (reference.empty()) {
+            reference = lignes;
+            EXPECT_EQ(reference.size(), 6u);
+        } else {
+            EXPECT_EQ(lignes, reference) << "Threads " << fils;
+        }
+    }
 }
 
 }  // namespace
