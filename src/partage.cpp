@@ -167,7 +167,11 @@ void avancer(noeudPartage& r)
         t.score = t.ligne.valeur;
         t.blancsAvant = s.blancs;
         t.noirsAvant = s.noirs;
-        if (t.departExact) {
+        // A score worse than the best before it never becomes the node's best
+        // (the bests only get better), so its line and tie-break are never
+        // looked at: it needs no second search.
+        const bool pire = s.blanc ? t.score < s.blancs : t.score > s.noirs;
+        if (t.departExact || pire) {
             t.reglee = true;
         } else {
             t.depart = r.departSuivant;
