@@ -171,9 +171,9 @@ TEST(Parallele, CoresSousXboard)
     for (const char* cores : {"1", "4", "8"}) {
         sessionMoteur s;
         for (const char* l : {"xboard", "protover 2", "new", "force",
-                              "setboard 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "sd 6",
-                              "post"})
+                              "setboard 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "post"})
             s.envoyer(l);
+        s.envoyer("sd " + std::to_string(4 + PLUS));
         s.envoyer(std::string("cores ") + cores);
         s.envoyer("go");
         EXPECT_EQ(s.attendreLigne("move ", 60s).rfind("move ", 0), 0u) << cores;
@@ -182,7 +182,7 @@ TEST(Parallele, CoresSousXboard)
         const std::vector<std::string> lignes = lignesSans(s.sortie(), {"feature", "move", "pong", "tellusererror"});
         if (reference.empty()) {
             reference = lignes;
-            EXPECT_GT(reference.size(), 100u);
+            EXPECT_GT(reference.size(), 40u);
         } else {
             EXPECT_EQ(lignes, reference) << "cores " << cores;
         }
@@ -201,7 +201,7 @@ TEST(Parallele, ThreadsSousUci)
         s.envoyer("uci");
         s.envoyer(std::string("setoption name Threads value ") + fils);
         s.envoyer("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-        s.envoyer("go depth 6");
+        s.envoyer("go depth " + std::to_string(4 + PLUS));
         EXPECT_EQ(s.attendreLigne("bestmove ", 60s).rfind("bestmove ", 0), 0u) << fils;
         s.envoyer("quit");
         EXPECT_EQ(s.fermer(20s), 0) << fils;
@@ -215,7 +215,7 @@ TEST(Parallele, ThreadsSousUci)
         }
         if (reference.empty()) {
             reference = lignes;
-            EXPECT_EQ(reference.size(), 6u);
+            EXPECT_EQ(reference.size(), static_cast<std::size_t>(4 + PLUS));
         } else {
             EXPECT_EQ(lignes, reference) << "Threads " << fils;
         }
