@@ -48,12 +48,19 @@ struct etatFil {
     bool partage;                    // the search's own thread with workers: its nodes may split
 };
 
-#if defined(__GNUC__) && !defined(_WIN32)
+// MinGW emulates thread-locals, a call at every read (7 % slower on one
+// thread): the Windows build keeps it a plain global and starts no worker.
+#if defined(_WIN32)
+#define ORVANELLE_FIL_LOCAL
+#define ORVANELLE_TLS_LOCAL
+#elif defined(__GNUC__)
+#define ORVANELLE_FIL_LOCAL thread_local
 #define ORVANELLE_TLS_LOCAL __attribute__((tls_model("local-exec")))
 #else
+#define ORVANELLE_FIL_LOCAL thread_local
 #define ORVANELLE_TLS_LOCAL
 #endif
-extern thread_local constinit etatFil ceFil ORVANELLE_TLS_LOCAL;
+extern ORVANELLE_FIL_LOCAL constinit etatFil ceFil ORVANELLE_TLS_LOCAL;
 
 // The next value of the calling thread's generator (ceFil.alea).
 inline std::int16_t tirerAleaFil()

@@ -70,7 +70,12 @@ void reglerFils(int n) { lePool.demandes = std::clamp(n, 1, FILS_MAX); }
 void preparerFils()
 {
     const int n = lePool.demandes.load();
+#ifdef _WIN32
+    const std::size_t voulus = 0;  // the search's state is no thread's own there (noeud.hpp)
+    (void)n;
+#else
     const std::size_t voulus = n > 1 ? static_cast<std::size_t>(n) : 0;
+#endif
     if (lePool.ouvriers.size() == voulus) return;
     lePool.joindre();
     std::uint64_t numero;

@@ -18,7 +18,8 @@ int filsDemandes();
 
 // Brings the pool to the number asked for: the workers of another count are
 // joined and the new number started; when a worker cannot be started the
-// pool keeps those it has. With no search running only.
+// pool keeps those it has. With no search running only. The Windows build
+// starts none (noeud.hpp says why).
 void preparerFils();
 
 // The number of workers running (0 with one thread).

@@ -39,7 +39,7 @@ std::atomic<int> coupImmediat{0};  // give the last finished iteration's move no
 // The state of the running search, and the calling thread's share of it
 // (noeud.hpp).
 etatRecherche etat;
-thread_local constinit etatFil ceFil ORVANELLE_TLS_LOCAL{};
+ORVANELLE_FIL_LOCAL constinit etatFil ceFil ORVANELLE_TLS_LOCAL{};
 
 }  // namespace recherche
 
