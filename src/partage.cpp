@@ -63,7 +63,7 @@ struct noeudPartage {
     int niveau;
     bool iterationFinie;
     std::uint64_t limiteNoeuds;          // the node limit where it applies, else 0
-    std::vector<tachePartage> taches;     // the node's moves in list order
+    std::vector<tachePartage> taches;    // the node's moves in list order
     choix scores;                        // the verified tasks' bests (scores only)
     int verifiees = 0;                   // tasks 0 .. verifiees - 1 are verified
     int bout;                            // tasks from it on are not searched (a cut-off)
@@ -74,7 +74,7 @@ struct noeudPartage {
     int arretLimite = -1;                // the task inside which the node limit stops the iteration
 
     noeudPartage(const position& racine, int prof, int niv, const listeCoups& coups, std::int16_t alpha,
-                   std::int16_t beta)
+                 std::int16_t beta)
         : p(racine), profondeur(prof), niveau(niv), iterationFinie(ceFil.iterationFinie), limiteNoeuds(0),
           taches(static_cast<std::size_t>(coups.nb)), scores(racine.trait != NOIR, alpha, beta, coups.coups[0]),
           bout(coups.nb)
