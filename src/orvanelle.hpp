@@ -70,7 +70,7 @@ constexpr std::int16_t SCORE_STATIQUE_MAX = SCORE_MAT - LONGUEUR_LIGNE - 1;
 // two. The writer still stops at the capacity, so a block is never overrun.
 constexpr int CAPACITE_COUPS = 1200;
 
-// 1 where the rules core and the search take their SSE2 roads: a processor
+// 1 where the rules core and the search take their SSE2 paths: a processor
 // that has them, in a build that does not turn them off (ORVANELLE_SIMD OFF
 // defines ORVANELLE_SANS_SIMD); 0 leaves the scalar fallbacks.
 #if defined(__SSE2__) && !defined(ORVANELLE_SANS_SIMD)
@@ -204,6 +204,11 @@ static_assert([] {
     }
     return cavHor[0] == 1 && cavVer[0] == 2;
 }());
+
+// ---------------------------------------------------------------- text
+
+// True for the ASCII digits (the FEN reader's and the number readers').
+constexpr bool estChiffre(char c) { return c >= '0' && c <= '9'; }
 
 // ---------------------------------------------------------------- invariants
 

@@ -42,9 +42,6 @@ std::int16_t pieceDeLettre(char majuscule)
 // True for the ASCII letters; bytes above 127 are never letters here.
 bool estLettre(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// True for the ASCII digits.
-bool estChiffre(char c) { return c >= '0' && c <= '9'; }
-
 // Returns the cleared position a FEN text is read onto: the border ring
 // HORS, every playing square empty, no side, no rights, counter 0.
 position positionVide()

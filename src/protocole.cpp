@@ -21,8 +21,6 @@ std::size_t debutNombre(const std::string& mot, bool& negatif)
     return i;
 }
 
-bool estChiffre(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 // A game command's guard stays held until the command and what follows it

@@ -1,6 +1,8 @@
-// recherche.cpp: move generation for a whole position, perft, the material
-// evaluation, the alpha-beta search with its tie-break random generator, and
-// the deepening of one search with its limits, stop requests and reports.
+// recherche.cpp: the search: the move list of a position, the static
+// evaluation, the nodes of alpha-beta down to the frontier nodes (whose own
+// paths are frontiere.cpp's), and the deepening of one search with its
+// limits, stop requests and reports. The material it scores is
+// materiel.hpp's, its tie-breaks alea's.
 //
 // One search runs at a time, on the thread fil starts for it. Before any
 // command that changes the game, fil asks it to stop: the search looks at
@@ -16,21 +18,38 @@
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
-#include "generateur.hpp"
+#include "frontiere.hpp"
+#include "materiel.hpp"
+#include "noeud.hpp"
+#include "parallele.hpp"
+#include "partage.hpp"
 #include "partie.hpp"
-#include "plateforme.hpp"
 #include "regles.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
 
-namespace {
+namespace recherche {
 
 // ---- the stop requests (set by the thread that controls the search)
 
 std::atomic<int> arretDemande{0};  // give up now, playing nothing
 std::atomic<int> coupImmediat{0};  // give the last finished iteration's move now
+
+// The state of the running search, and the calling thread's share of it
+// (noeud.hpp).
+etatRecherche etat;
+ORVANELLE_FIL_LOCAL constinit etatFil ceFil ORVANELLE_TLS_LOCAL{};
+
+}  // namespace recherche
+
+using namespace recherche;
+
+namespace {
+
 std::atomic<int> enRecherche{0};   // a search has started and still owes its move (cleared under the game lock)
 std::mutex verrouSignal;           // with signalRecherche: wakes a search waiting for the requests above
 std::condition_variable signalRecherche;
@@ -48,19 +67,6 @@ struct limitesEnCours {
 std::mutex verrouLimites;
 limitesEnCours enCoursLimites;
 
-struct etatRecherche {
-    demandeRecherche demande{};
-    bool (*arretExterieur)() = nullptr;  // asked at each control whether to stop
-    std::uint64_t noeuds = 0;            // alphabeta calls
-    std::uint64_t prochainControle = 0;  // the count at which the next control comes
-    bool interrompue = false;            // the current iteration was cut short
-    bool iterationFinie = false;         // an iteration has finished: "move now" and the limits apply
-    bool seulCoup = false;               // the root has one move to search
-    float finPrevue = SANS_LIMITE;       // seconds from the search's start at which the running iteration likely ends
-    instant debut{};                     // when the search began
-};
-etatRecherche etat;
-
 constexpr std::uint64_t PERIODE_CONTROLE = 4096;  // nodes between two looks at the clock
 
 // Returns the limits in force and when they began.
@@ -70,14 +76,23 @@ limitesEnCours lireLimites()
     return enCoursLimites;
 }
 
-// Sets the count of the next control: PERIODE_CONTROLE nodes on, or the node
-// count limit when that comes first.
+// Sets the calling thread's count of the next control (controleSuivant).
 void planifierControle(std::uint64_t limiteNoeuds)
 {
-    etat.prochainControle = etat.noeuds + PERIODE_CONTROLE;
-    if (limiteNoeuds != 0 && etat.prochainControle > limiteNoeuds && etat.noeuds < limiteNoeuds)
-        etat.prochainControle = limiteNoeuds;
+    ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteNoeuds);
 }
+
+}  // namespace
+
+// The count of the next control after noeuds: PERIODE_CONTROLE nodes on, or
+// the node count limit when that comes first.
+std::uint64_t recherche::controleSuivant(std::uint64_t noeuds, std::uint64_t limiteNoeuds)
+{
+    const std::uint64_t prochain = noeuds + PERIODE_CONTROLE;
+    return limiteNoeuds != 0 && prochain > limiteNoeuds && noeuds < limiteNoeuds ? limiteNoeuds : prochain;
+}
+
+std::uint64_t recherche::limiteDeNoeuds() { return lireLimites().limites.noeuds; }
 
 // True when the search must stop, looked at every PERIODE_CONTROLE nodes and
 // at the node count limit: once an iteration has finished, its time limit has
@@ -85,12 +100,13 @@ void planifierControle(std::uint64_t limiteNoeuds)
 // passed and the running iteration would likely end past the time limit, so
 // that waiting for it would only throw that time away; the root has one move
 // and the limits want it at once; or the outside says so.
-bool controlePeriodique()
+bool recherche::controlePeriodique()
 {
+    if (ceFil.tache) return controleDeTache();
     const limitesEnCours l = lireLimites();
     planifierControle(l.limites.noeuds);
-    if (etat.iterationFinie) {
-        if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) return true;
+    if (ceFil.iterationFinie) {
+        if (l.limites.noeuds != 0 && ceFil.noeuds >= l.limites.noeuds) return true;
         if (etat.seulCoup && l.limites.seulCoupImmediat) return true;
         if (l.limites.limite != SANS_LIMITE) {
             const float ecoule = ecart(l.debut, lireHorloge());
@@ -101,23 +117,7 @@ bool controlePeriodique()
     return etat.arretExterieur != nullptr && etat.arretExterieur();
 }
 
-// True when the search must give up the iteration it is in.
-inline bool doitArreter()
-{
-    if (etat.interrompue) return true;
-    if (arretDemande.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.noeuds >= etat.prochainControle && controlePeriodique()) return etat.interrompue = true;
-    return false;
-}
-
-// True when a root move is one of those the search was restricted to.
-bool racineAutorisee(coup c)
-{
-    for (const coup& m : etat.demande.racine)
-        if (m == c) return true;
-    return false;
-}
+namespace {
 
 // Keeps in a root list only the moves the search was restricted to, in their
 // order.
@@ -129,45 +129,6 @@ void restreindreRacine(position& p, listeCoups& coups)
     coups.nb = n;
     p.nbPossibles = static_cast<std::int16_t>(n);
 }
-
-// ---- the tie-break generator
-
-std::uint32_t etatAlea = 1;
-
-constexpr std::uint32_t ALEA_MUL = 1103515245u, ALEA_INC = 12345u;
-
-// The generator's state after k steps is a * x + c, x the state before:
-// SAUTS[k] for k up to MAX_SAUT, so that a run of draws is skipped in one
-// step.
-struct saut {
-    std::uint32_t a;
-    std::uint32_t c;
-};
-constexpr int MAX_SAUT = 256;
-constexpr std::array<saut, MAX_SAUT + 1> SAUTS = [] {
-    std::array<saut, MAX_SAUT + 1> t{};
-    t[0] = saut{1u, 0u};
-    for (int k = 0; k < MAX_SAUT; ++k) t[k + 1] = saut{t[k].a * ALEA_MUL, t[k].c * ALEA_MUL + ALEA_INC};
-    return t;
-}();
-
-// The value a state of the generator gives, 0..32767.
-constexpr std::int16_t valeurAlea(std::uint32_t x) { return static_cast<std::int16_t>((x / 65536u) % 32768u); }
-
-// Material values, the one table they come from: White pawn, knight,
-// bishop, rook, queen, then Black's.
-constexpr std::int16_t VALEURS[10] = {100, 300, 325, 500, 900, -100, -300, -325, -500, -900};
-
-// The value of a square holding code v, at the index of v's low byte (kings,
-// empty squares and the border: 0): a White piece of code p takes
-// VALEURS[p - 1], a Black one VALEURS[4 - p]. Read without a branch, so
-// that the values a move trades cancel where they can.
-constexpr std::array<std::int16_t, 256> VALEUR_CASE = [] {
-    std::array<std::int16_t, 256> t{};
-    for (int v = -DAME; v <= DAME; ++v)
-        if (v != 0) t[static_cast<std::uint8_t>(v)] = VALEURS[v > 0 ? v - 1 : 4 - v];
-    return t;
-}();
 
 }  // namespace
 
@@ -193,82 +154,7 @@ bool estLegal(const position& p, coup c)
     return false;
 }
 
-namespace {
-
-// compterFeuilles on a position of its own, which the caller's entrerCoup
-// builds in place and the generation fills.
-std::uint64_t feuillesSous(position p, int profondeur)
-{
-    if (profondeur == 1) return static_cast<std::uint64_t>(compterCoups(&p));
-    listeCoups coups;
-    chercherCoups(&p, 0, coups);
-    std::uint64_t total = 0;
-    for (const coup c : coups) total += feuillesSous(entrerCoup(p, c), profondeur - 1);
-    return total;
-}
-
-}  // namespace
-
-std::uint64_t compterFeuilles(const position& p, int profondeur)
-{
-    if (profondeur <= 0) return 1;
-    return feuillesSous(p, profondeur);
-}
-
 // ---------------------------------------------------------------- evaluation
-
-namespace {
-
-// The material of a square holding code v: the piece's value, positive for
-// White and negative for Black; kings, empty squares and any other code 0.
-inline int valeurCase(int v) { return v >= -128 && v <= 127 ? VALEUR_CASE[static_cast<std::uint8_t>(v)] : 0; }
-
-// valeurCase of a well-formed board's code (a piece, empty, the border),
-// without the test of range.
-inline int valeurCellule(int v)
-{
-    assert(v == HORS || (v >= -ROI && v <= ROI));
-    return VALEUR_CASE[static_cast<std::uint8_t>(v)];
-}
-
-// Returns the material balance of p, unbounded: the plain sum over files
-// 1..8 and ranks 1..8.
-int materiel(const position& p)
-{
-    int somme = 0;
-    for (int x = 1; x <= 8; ++x)
-        for (int y = 1; y <= 8; ++y) somme += valeurCase(p.echiquier[x][y]);
-    return somme;
-}
-
-// Returns a material balance as a static score, kept inside the scores no
-// finished game has.
-inline std::int16_t scoreStatique(int somme)
-{
-    if (somme > SCORE_STATIQUE_MAX) return SCORE_STATIQUE_MAX;
-    if (somme < -SCORE_STATIQUE_MAX) return -SCORE_STATIQUE_MAX;
-    return static_cast<std::int16_t>(somme);
-}
-
-// Returns the material of the position c leads to from p, whose material is
-// somme, without making the move: each cell the move writes (as making it
-// writes them) trades the value it held for the one it takes. piece and
-// prise are the codes of c's from- and to-squares.
-inline int materielApres(const position& p, int somme, coup c, std::int16_t piece, std::int16_t prise)
-{
-    assert(c.xDep != c.xArr || c.yDep != c.yArr);  // distinct cells, as ecrituresCoup's before needs
-    ecrituresCoup(p, c, piece, prise, [&](int, int, std::int16_t avant, std::int16_t apres) {
-        somme += valeurCellule(apres) - valeurCellule(avant);
-    });
-    return somme;
-}
-
-inline int materielApres(const position& p, int somme, coup c)
-{
-    return materielApres(p, somme, c, p.echiquier[c.xDep][c.yDep], p.echiquier[c.xArr][c.yArr]);
-}
-
-}  // namespace
 
 // Returns the material balance from White's side, kept inside the scores no
 // finished game has (a set-up with more material than that counts as that).
@@ -278,503 +164,8 @@ std::int16_t evalStat(const position& p) { return scoreStatique(materiel(p)); }
 
 namespace {
 
-// Counts a node of the search; true when the search must give up.
-inline bool compterNoeud()
-{
-    ++etat.noeuds;
-    return doitArreter();
-}
-
-// A line as the search builds it: its score and tie-break (those of the
-// position at its end), and its moves, the one played at ply n in coups[n],
-// from the ply of the node that holds it up to fin, exclusive. A node's line
-// is its move followed by its best child's line, at the plies below, so a
-// line is never shifted and no position travels with it.
-struct ligneRecherche {
-    std::int16_t valeur;
-    std::int16_t alea;
-    int fin;
-    coup coups[LONGUEUR_LIGNE];
-};
-
-// The leaf rule: a position at the leaf ply scores its material alone, as a
-// static score, and draws one tie-break number; nothing is generated there,
-// so a mate or stalemate at that ply counts as material.
-struct feuille {
-    std::int16_t valeur;
-    std::int16_t alea;
-};
-inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAlea()}; }
-
-// Writes the score of a finished game into sortie, from its result letter,
-// and draws its tie-break: a mate at ply niveau scores SCORE_MAT less
-// niveau for the side that mates, any draw 0.
-void finirPartie(char fin, int niveau, ligneRecherche& sortie)
-{
-    sortie.alea = tirerAlea();
-    if (fin == 'B')
-        sortie.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
-    else if (fin == 'N')
-        sortie.valeur = static_cast<std::int16_t>(niveau - SCORE_MAT);
-    else
-        sortie.valeur = 0;
-}
-
-// The best move of a node so far, as its moves are searched: the bests for
-// White and for Black (a node changes only its own side's), the tie-break
-// and the move, and which of the node's child lines holds the best line.
-struct choix {
-    bool blanc;  // White to move: the node maximises
-    std::int16_t alpha;
-    std::int16_t beta;
-    std::int16_t blancs = -SCORE_MAT;
-    std::int16_t noirs = SCORE_MAT;
-    std::int16_t alea = -32768;
-    coup c;
-    int indice = -1;
-
-    choix(bool b, std::int16_t a, std::int16_t be, coup premier) : blanc(b), alpha(a), beta(be), c(premier) {}
-
-    // Takes a searched move into account, prendre() noting it when it
-    // becomes the best; true when the node cuts off.
-    template <class F>
-    bool examiner(std::int16_t score, std::int16_t tirage, F prendre)
-    {
-        if (blanc ? score > blancs : score < noirs) {
-            (blanc ? blancs : noirs) = score;
-            alea = tirage;
-            prendre();
-            return blanc ? blancs > beta : noirs < alpha;
-        }
-        if (score == (blanc ? blancs : noirs) && tirage > alea) {
-            alea = tirage;
-            prendre();
-        }
-        return false;
-    }
-
-    // examiner for move m, whose line is the child line libre.
-    bool retenir(std::int16_t score, std::int16_t tirage, coup m, int libre)
-    {
-        return examiner(score, tirage, [&] {
-            c = m;
-            indice = libre;
-        });
-    }
-
-    // Gives the node's score and tie-break, and puts its best move in front
-    // of the line already in sortie, at ply niveau.
-    void rendre(int niveau, ligneRecherche& sortie) const
-    {
-        sortie.valeur = blanc ? blancs : noirs;
-        sortie.alea = alea;
-        sortie.coups[niveau] = c;
-    }
-};
-
-// The nodes above the leaves count the moves that take nothing in runs,
-// unless told otherwise.
-std::atomic<bool> calmesComptes{true};
-
-// The moves of a node above the leaves scored one by one as the generator
-// writes them, piece by piece (see auDessusDesFeuilles); returns
-// how many were scored, -1 when the search must give up.
-int feuillesEcrites(position& p, int somme, int niveau, choix& meilleur)
-{
-    generateur::parcours coups(&p);
-    int vus = 0;
-    const bool restreinte = niveau == 0 && !etat.demande.racine.empty();
-    while (coups.suivante())
-        for (const coup* m = coups.debut(); m != coups.fin(); ++m) {
-            const coup c = *m;
-            if (restreinte && !racineAutorisee(c)) continue;
-            ++vus;
-            if (compterNoeud()) return -1;
-            const feuille f = noterFeuille(materielApres(p, somme, c));
-            assert(f.valeur == evalStat(entrerCoup(p, c)));
-            if (niveau == 0 && etat.demande.rapport.coupRacine)
-                etat.demande.rapport.coupRacine(niveau + 1, f.valeur, c, meilleur.blancs, meilleur.noirs);
-            if (meilleur.retenir(f.valeur, f.alea, c, 0)) return vus;
-        }
-    return vus;
-}
-
-// The same by the elements of generateur::profil: a move that takes
-// nothing leaves the node's material, so a run of them is scored without
-// its moves, and only the best, if it is one of them, is written at the
-// end. Below the root only (the root's thinking lines name each move).
-int feuillesComptees(position& p, int somme, choix& meilleur)
-{
-    generateur::profil pieces(&p);
-    if (!pieces.rapide()) return feuillesEcrites(p, somme, 1, meilleur);
-    const std::int16_t calme = scoreStatique(somme);
-    int vus = 0;
-    int caseMeilleure = -1, rangMeilleur = 0;  // the best, when it takes nothing: its piece's cell, its rank there
-    while (pieces.suivante()) {
-        int rang = 0;  // of the next move among its piece's
-        for (const generateur::element* e = pieces.debut(); e != pieces.fin(); ++e) {
-            if (e->nombre == 0) {
-                ++vus;
-                if (compterNoeud()) return -1;
-                const feuille f = noterFeuille(materielApres(p, somme, e->c, pieces.piece(), e->prise));
-                assert(f.valeur == evalStat(entrerCoup(p, e->c)));
-                const bool coupe = meilleur.examiner(f.valeur, f.alea, [&] {
-                    meilleur.c = e->c;
-                    meilleur.indice = 0;
-                    caseMeilleure = -1;
-                });
-                ++rang;
-                if (coupe) return vus;
-                continue;
-            }
-            for (int i = 0; i < e->nombre; ++i, ++rang) {
-                ++vus;
-                if (compterNoeud()) return -1;
-                const bool coupe = meilleur.examiner(calme, tirerAlea(), [&] {
-                    meilleur.indice = 0;
-                    caseMeilleure = pieces.cellule();
-                    rangMeilleur = rang;
-                });
-                if (coupe) {
-                    meilleur.c = pieces.coupNumero(caseMeilleure, rangMeilleur);
-                    return vus;
-                }
-            }
-        }
-    }
-    if (caseMeilleure >= 0) meilleur.c = pieces.coupNumero(caseMeilleure, rangMeilleur);
-    return vus;
-}
-
-// What feuillesGroupees returns when it leaves the node to feuillesComptees.
-constexpr int SANS_GROUPE = -2;
-
-// The generator's state k steps after state x.
-inline std::uint32_t sauter(std::uint32_t x, int k) { return SAUTS[k].a * x + SAUTS[k].c; }
-
-// A draw's key: its value, then its index i backwards, so that the greatest
-// key among draws is the first greatest draw.
-constexpr int cleAlea(std::uint32_t y, int i) { return valeurAlea(y) << 9 | (MAX_SAUT - i); }
-
-// Returns the greatest key among the n draws that follow state x (1 <= n <=
-// MAX_SAUT): four strands of the sequence side by side, each moving on four
-// steps at once.
-[[maybe_unused]] int plusGrandeCleScalaire(std::uint32_t x, int n)
-{
-    std::uint32_t x0 = sauter(x, 1), x1 = sauter(x, 2), x2 = sauter(x, 3), x3 = sauter(x, 4);
-    const saut& quatre = SAUTS[4];
-    int meilleure = 0;
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        meilleure = std::max({meilleure, cleAlea(x0, i), cleAlea(x1, i + 1), cleAlea(x2, i + 2), cleAlea(x3, i + 3)});
-        x0 = quatre.a * x0 + quatre.c;
-        x1 = quatre.a * x1 + quatre.c;
-        x2 = quatre.a * x2 + quatre.c;
-        x3 = quatre.a * x3 + quatre.c;
-    }
-    for (; i < n; ++i, x0 = x0 * ALEA_MUL + ALEA_INC) meilleure = std::max(meilleure, cleAlea(x0, i));
-    return meilleure;
-}
-
-#if ORVANELLE_SSE2
-// The greater of a and b lane by lane (SSE2 has no such instruction for
-// 32-bit lanes).
-inline __m128i plusGrandes(__m128i a, __m128i b)
-{
-    const __m128i plus = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(plus, a), _mm_andnot_si128(plus, b));
-}
-
-// The same, the four strands in the lanes of one vector; the lanes past the
-// n-th draw of the last group count as key 0, below every draw's.
-int plusGrandeCle(std::uint32_t x, int n)
-{
-    auto entier = [](std::uint32_t v) { return static_cast<int>(v); };
-    __m128i etats = _mm_setr_epi32(entier(sauter(x, 1)), entier(sauter(x, 2)), entier(sauter(x, 3)), entier(sauter(x, 4)));
-    const __m128i a = _mm_set1_epi32(entier(SAUTS[4].a)), c = _mm_set1_epi32(entier(SAUTS[4].c));
-    const __m128i valeurs = _mm_set1_epi32(0x7fff), quatre = _mm_set1_epi32(4);
-    const __m128i dernier = _mm_set1_epi32(MAX_SAUT - n);  // the draws among the n have MAX_SAUT - i above it
-    __m128i rangs = _mm_setr_epi32(MAX_SAUT, MAX_SAUT - 1, MAX_SAUT - 2, MAX_SAUT - 3);  // MAX_SAUT - i
-    __m128i meilleures = _mm_setzero_si128();
-    for (int i = 0; i < n; i += 4) {
-        const __m128i cles = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(etats, 16), valeurs), 9), rangs);
-        meilleures = plusGrandes(meilleures, _mm_and_si128(cles, _mm_cmpgt_epi32(rangs, dernier)));
-        // a * x + c in each lane: SSE2 multiplies lanes 0 and 2, so the odd
-        // lanes are moved down for a second product and the low halves
-        // gathered again
-        const __m128i pairs = _mm_mul_epu32(etats, a), impairs = _mm_mul_epu32(_mm_srli_epi64(etats, 32), a);
-        etats = _mm_add_epi32(_mm_unpacklo_epi32(_mm_shuffle_epi32(pairs, _MM_SHUFFLE(0, 0, 2, 0)),
-                                                 _mm_shuffle_epi32(impairs, _MM_SHUFFLE(0, 0, 2, 0))),
-                              c);
-        rangs = _mm_sub_epi32(rangs, quatre);
-    }
-    meilleures = plusGrandes(meilleures, _mm_shuffle_epi32(meilleures, _MM_SHUFFLE(1, 0, 3, 2)));
-    meilleures = plusGrandes(meilleures, _mm_shuffle_epi32(meilleures, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(meilleures);
-}
-#else
-inline int plusGrandeCle(std::uint32_t x, int n) { return plusGrandeCleScalaire(x, n); }
-#endif
-
-// Returns the index, among the n draws that follow state x (1 <= n <=
-// MAX_SAUT), of the first of the greatest, and its value in valeur.
-int premierPlusGrand(std::uint32_t x, int n, int& valeur)
-{
-    assert(n >= 1 && n <= MAX_SAUT);
-    const int meilleure = plusGrandeCle(x, n);
-    assert(meilleure == plusGrandeCleScalaire(x, n));
-    valeur = meilleure >> 9;
-    return MAX_SAUT - (meilleure & 511);
-}
-
-// The reader of a node's moves on the grouped road (a generateur::lecture
-// hands them over): counts them, and keeps the first that passes the bound,
-// where the node cuts off, or else the best of those that take something or
-// promote, with its draw. Scores are seen from the side to move: more is
-// better.
-struct lecteurGroupe {
-    static constexpr bool PIONS_GROUPES = true;  // only counts matter between the other moves
-    const position& p;
-    int somme;            // the node's material
-    int signe;            // 1 when White moves, -1 when Black does
-    int borne;            // the node cuts off past it
-    int calmeVu;          // the score of a move that takes nothing
-    std::uint32_t depart; // the generator's state before the node's leaves
-    int n = 0;            // moves read
-    bool fini = false;    // read no more: the node cuts off, or has more moves than SAUTS reaches
-    bool coupe = false;   // the node cuts off
-    int vus = 0;          // where it does, the moves up to that one
-    int nbAutres = 0;     // moves read that take something or promote
-    int scoreAutre = -SCORE_MAT - 1;  // the best of them, or the one that cuts off
-    std::int16_t tirageAutre = 0;
-    coup coupAutre{};
-
-    void calmes(int k) { n += k; }
-
-    void autre(coup c, std::int16_t piece, std::int16_t prise)
-    {
-        if (fini) return;
-        if (n >= MAX_SAUT) {
-            fini = true;
-            return;
-        }
-        ++nbAutres;
-        const int vu = signe * scoreStatique(materielApres(p, somme, c, piece, prise));
-        assert(vu == signe * evalStat(entrerCoup(p, c)));
-        if (vu > borne) {
-            fini = coupe = true;
-            vus = n + 1;
-            scoreAutre = vu;
-            coupAutre = c;
-        } else if (vu >= scoreAutre) {
-            const std::int16_t t = valeurAlea(sauter(depart, n + 1));
-            if (vu > scoreAutre || t > tirageAutre) {
-                scoreAutre = vu;
-                tirageAutre = t;
-                coupAutre = c;
-            }
-        }
-        ++n;
-    }
-};
-
-// The reader of a node that cuts off at its first move: keeps that move.
-struct lecteurPremier {
-    bool trouve = false;
-    bool prend = false;  // it takes something or promotes: c, piece and prise are set
-    coup c{};
-    std::int16_t piece = 0;
-    std::int16_t prise = 0;
-
-    void calmes(int k) { trouve = trouve || k > 0; }
-    void autre(coup m, std::int16_t de, std::int16_t vers)
-    {
-        if (trouve) return;
-        trouve = prend = true;
-        c = m;
-        piece = de;
-        prise = vers;
-    }
-};
-
-// The same as feuillesComptees, the leaves taken all at once: the node cuts
-// off at the first move whose score passes the bound, and else keeps the
-// first of the moves with the greatest score and, among them, the greatest
-// draw; the k-th leaf's draw is the generator's k-th value from its state,
-// reached in one step (SAUTS). A move that takes nothing scores less than
-// one that takes something or promotes, so the moves that take nothing
-// matter only where the node cuts off at one of them or has no other; they
-// are only counted, and the node count and the generator move on once for
-// the node. Returns SANS_GROUPE, having changed nothing, when a control of
-// the search or a stop request may come among its leaves (the leaves are
-// then counted one by one, as the control needs), for a position of the
-// literal road, for a node with more moves than SAUTS reaches, and where a
-// move that takes something scores no more than one that takes nothing (a
-// king taken, a material past the static bound).
-int feuillesGroupees(position& p, int somme, choix& meilleur)
-{
-    if (arretDemande.load(std::memory_order_relaxed) ||
-        (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)))
-        return SANS_GROUPE;
-    const int signe = meilleur.blanc ? 1 : -1;
-    const std::int16_t calme = scoreStatique(somme);
-    const int borne = meilleur.blanc ? meilleur.beta : -meilleur.alpha;
-    std::int16_t score, alea;
-    coup c;
-    int vus;
-    if (signe * calme > borne) {
-        // every move passes the bound: the node cuts off at its first
-        lecteurPremier l;
-        generateur::lecture<lecteurPremier> pieces(&p, l);
-        if (!pieces.rapide()) return SANS_GROUPE;
-        while (!l.trouve && pieces.suivante()) {
-        }
-        if (!l.trouve) return 0;
-        vus = 1;
-        if (etat.noeuds + 1 >= etat.prochainControle) return SANS_GROUPE;
-        if (l.prend) {
-            score = scoreStatique(materielApres(p, somme, l.c, l.piece, l.prise));
-            c = l.c;
-        } else {
-            score = calme;
-            c = pieces.coupNumero(pieces.cellule(), 0);
-        }
-        alea = valeurAlea(sauter(etatAlea, 1));
-    } else {
-        lecteurGroupe l{p, somme, signe, borne, signe * calme, etatAlea};
-        generateur::lecture<lecteurGroupe> pieces(&p, l);
-        if (!pieces.rapide()) return SANS_GROUPE;
-        // the pieces read: their cells, the index of their first move (that
-        // of the pawns handed over before them) and those pawns' marks
-        struct piece {
-            int cellule;
-            int debut;
-            generateur::masque pions;
-        };
-        piece lues[64];
-        int nbLues = 0;
-        for (int debut = 0; pieces.suivante() && !l.fini; debut = l.n)
-            lues[nbLues++] = piece{pieces.cellule(), debut, pieces.pionsPasses()};
-        if (l.fini && !l.coupe) return SANS_GROUPE;
-        vus = l.coupe ? l.vus : l.n;
-        if (vus == 0) return 0;
-        if (vus > MAX_SAUT || etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle)
-            return SANS_GROUPE;
-        if (l.coupe) {
-            score = static_cast<std::int16_t>(signe * l.scoreAutre);
-            alea = valeurAlea(sauter(l.depart, vus));
-            c = l.coupAutre;
-        } else if (l.nbAutres == 0) {
-            int tirage = 0;
-            const int indice = premierPlusGrand(l.depart, vus, tirage);
-            int k = nbLues - 1;
-            while (lues[k].debut > indice) --k;
-            score = calme;
-            alea = static_cast<std::int16_t>(tirage);
-            const int rang = indice - lues[k].debut, nbPions = generateur::compterBits(lues[k].pions);
-            c = rang < nbPions ? pieces.coupDesPions(lues[k].pions, rang)
-                               : pieces.coupNumero(lues[k].cellule, rang - nbPions);
-        } else if (l.nbAutres == l.n || l.scoreAutre > l.calmeVu) {
-            score = static_cast<std::int16_t>(signe * l.scoreAutre);
-            alea = l.tirageAutre;
-            c = l.coupAutre;
-        } else {
-            return SANS_GROUPE;
-        }
-    }
-    (meilleur.blanc ? meilleur.blancs : meilleur.noirs) = score;
-    meilleur.alea = alea;
-    meilleur.c = c;
-    meilleur.indice = 0;
-    etat.noeuds += static_cast<std::uint64_t>(vus);
-    etatAlea = sauter(etatAlea, vus);
-    return vus;
-}
-
-// A node whose children are leaves (see chercherNoeud): each move is scored
-// as the generator hands it over, from this node's material and the move,
-// without making it; the moves after a cut-off are never generated. The
-// fifty-move draw needs no move; mate and stalemate are known once the
-// generator has handed none. In builds with assertions, the counted road
-// (feuillesGroupees, or feuillesComptees where it stands aside) is checked
-// against the written road at every node.
-inline void auDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha, std::int16_t beta,
-                                ligneRecherche& sortie)
-{
-    if (cinquanteCoups(p)) return finirPartie('C', niveau, sortie);
-    choix meilleur(p.trait != NOIR, alpha, beta, coup{});
-    int vus;
-    if (niveau > 0 && calmesComptes.load(std::memory_order_relaxed)) {
-#ifndef NDEBUG
-        // the written road first, the state it moves on (the generator, the
-        // node count, the controls it meets) put back after it
-        const std::uint32_t alea = etatAlea;
-        const std::uint64_t noeuds = etat.noeuds, prochainControle = etat.prochainControle;
-        choix ecrit = meilleur;
-        const int vusEcrits = feuillesEcrites(p, somme, niveau, ecrit);
-        const std::uint32_t aleaEcrit = etatAlea;
-        const std::uint64_t noeudsEcrits = etat.noeuds;
-        etatAlea = alea;
-        etat.noeuds = noeuds;
-        etat.prochainControle = prochainControle;
-        etat.interrompue = false;
-#endif
-        vus = feuillesGroupees(p, somme, meilleur);
-        if (vus == SANS_GROUPE) vus = feuillesComptees(p, somme, meilleur);
-        assert(vus < 0 || vusEcrits < 0 ||
-               (vus == vusEcrits && etatAlea == aleaEcrit && etat.noeuds == noeudsEcrits &&
-                meilleur.blancs == ecrit.blancs && meilleur.noirs == ecrit.noirs && meilleur.alea == ecrit.alea &&
-                meilleur.c == ecrit.c));
-    } else {
-        vus = feuillesEcrites(p, somme, niveau, meilleur);
-    }
-    if (vus < 0) return;
-    if (vus == 0) {
-        p.nbPossibles = 0;
-        return finirPartie(resultat(p), niveau, sortie);
-    }
-    assert(meilleur.indice == 0);
-    sortie.fin = niveau + 1;
-    meilleur.rendre(niveau, sortie);
-}
-
-// auDessusDesFeuilles with everything it calls inlined, for any processor.
-ORVANELLE_APLATIR void auDessusDesFeuillesBase(position& p, int somme, int niveau, std::int16_t alpha,
-                                               std::int16_t beta, ligneRecherche& sortie)
-{
-    auDessusDesFeuilles(p, somme, niveau, alpha, beta, sortie);
-}
-
-#if ORVANELLE_POPCNT_A_LA_DEMANDE
-// The same built for the bit-count instruction, which most of its mask
-// counts become.
-ORVANELLE_CIBLE_POPCNT ORVANELLE_APLATIR void auDessusDesFeuillesPopcnt(position& p, int somme, int niveau,
-                                                                         std::int16_t alpha, std::int16_t beta,
-                                                                         ligneRecherche& sortie)
-{
-    auDessusDesFeuilles(p, somme, niveau, alpha, beta, sortie);
-}
-#endif
-
-// A node whose children are leaves, by the copy built for this processor.
-inline void chercherAuDessusDesFeuilles(position& p, int somme, int niveau, std::int16_t alpha,
-                                        std::int16_t beta, ligneRecherche& sortie)
-{
-#if ORVANELLE_POPCNT_A_LA_DEMANDE
-    if (generateur::popcntPris.load(std::memory_order_relaxed))
-        return auDessusDesFeuillesPopcnt(p, somme, niveau, alpha, beta, sortie);
-#endif
-    auDessusDesFeuillesBase(p, somme, niveau, alpha, beta, sortie);
-}
-
-}  // namespace
-
-void reglerCalmesComptes(bool actif) { calmesComptes.store(actif, std::memory_order_relaxed); }
-
-namespace {
-
 // Plays c on p itself, runs f there and takes c back, every field of p put
-// back as it was (a node above the leaves rewrites the view of the moves).
+// back as it was (a frontier node rewrites the view of the moves).
 template <class F>
 void essayerCoup(position& p, coup c, F&& f)
 {
@@ -814,16 +205,18 @@ void essayerCoup(position& p, coup c, F&& f)
            copie.alea == p.alea);
 }
 
+}  // namespace
+
 // One node of the search, its line written into sortie (see alphabeta); somme
 // is p's material, carried down from the root move by move. The node
 // generates into its own position p, passed by value so that the parent's
-// entrerCoup builds it in place; a child above the leaves reads its moves
+// entrerCoup builds it in place; a child that is a frontier node reads its moves
 // on the parent's board instead, the move made there and taken back
 // (essayerCoup). Each node keeps two child lines and fills the one that is
 // not the best so far, so a child's line is copied once, when the node
 // returns it.
-void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
-                   ligneRecherche& sortie)
+void recherche::chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha,
+                              std::int16_t beta, ligneRecherche& sortie)
 {
     assert(somme == materiel(p));
     sortie.fin = niveau;
@@ -835,13 +228,15 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
         return;
     }
 
-    if (niveau + 1 == profondeur) return chercherAuDessusDesFeuilles(p, somme, niveau, alpha, beta, sortie);
+    if (niveau + 1 == profondeur) return chercherFrontiere(p, somme, niveau, alpha, beta, sortie);
 
     listeCoups coups;
     chercherCoups(&p, 0, coups);
     const char fin = resultat(p);
     if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
     if (niveau == 0 && !etat.demande.racine.empty()) restreindreRacine(p, coups);
+    if (partager(profondeur, niveau, coups.nb))
+        return chercherNoeudPartage(p, somme, profondeur, niveau, alpha, beta, coups, sortie);
 
     choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
     ligneRecherche enfants[2];  // meilleur.indice says which holds the best line so far
@@ -855,11 +250,11 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
         if (enfantsAuDessus)
             essayerCoup(p, c, [&] {
                 v.fin = niveau + 1;  // as chercherNoeud would leave it
-                if (!compterNoeud()) chercherAuDessusDesFeuilles(p, apres, niveau + 1, a, b, v);
+                if (!compterNoeud()) chercherFrontiere(p, apres, niveau + 1, a, b, v);
             });
         else
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, a, b, v);
-        if (etat.interrompue) return;
+        if (ceFil.interrompue) return;
         if (niveau == 0 && etat.demande.rapport.coupRacine)
             etat.demande.rapport.coupRacine(profondeur, v.valeur, c, meilleur.blancs, meilleur.noirs);
         if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
@@ -874,8 +269,6 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     meilleur.rendre(niveau, sortie);
 }
 
-}  // namespace
-
 // Moves are tried in list order; a move replaces the best only on a strictly
 // better score, or on an equal score with a strictly greater tie-break; a node
 // cuts off once its best passes the bound strictly and returns that best.
@@ -888,7 +281,13 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
     assert(niveau >= 0 && niveau <= profondeur);
     ligneRecherche l{};  // an interrupted search leaves its score unset
+    ceFil = etatFil{etat.noeuds, etat.prochainControle, etatAlea, etat.interrompue, etat.iterationFinie, false,
+                    nombreOuvriers() > 0};
     chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, l);
+    etat.noeuds = ceFil.noeuds;
+    etat.prochainControle = ceFil.prochainControle;
+    etat.interrompue = ceFil.interrompue;
+    etatAlea = ceFil.alea;
     variante v;
     v.pos = p;
     v.longueur = static_cast<std::int16_t>(l.fin - niveau);
@@ -1151,10 +550,11 @@ void rechercher(position* p)
 
 void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)())
 {
+    preparerFils();
     etat = etatRecherche{};
     etat.demande = demande;
     etat.arretExterieur = arretExterieur;
-    planifierControle(demande.limites.noeuds);
+    etat.prochainControle = controleSuivant(0, demande.limites.noeuds);
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{demande.limites, lireHorloge(), demande.anticipee, demande.apresAnticipation};
@@ -1201,22 +601,10 @@ std::uint64_t noeudsRecherche() { return etat.noeuds; }
 void reinitialiserRecherche()
 {
     etat = etatRecherche{};
-    planifierControle(0);
+    etat.prochainControle = controleSuivant(0, 0);
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{};
     }
     oublierArret();
-}
-
-// ---------------------------------------------------------------- random
-
-void semerAlea(std::uint32_t graine) { etatAlea = graine; }
-
-// The classic linear congruential sequence (the one the C standard gives as
-// its example).
-std::int16_t tirerAlea()
-{
-    etatAlea = etatAlea * ALEA_MUL + ALEA_INC;
-    return valeurAlea(etatAlea);
 }

@@ -1,11 +1,12 @@
-// recherche.hpp: move generation for a whole position, perft, the material
-// evaluation, the alpha-beta search with its tie-break random generator, and
-// the deepening of one search: its limits, its stop requests and its reports
-// (rapport.hpp). The thread that runs it is fil's.
+// recherche.hpp: the search: the move list of a position, the static
+// evaluation, alpha-beta, and the deepening of one search: its limits, its
+// stop requests and its reports (rapport.hpp). The thread that runs it is
+// fil's; its tie-break generator is alea.hpp's, perft perft.hpp's.
 #pragma once
 
 #include <cstdint>
 
+#include "alea.hpp"  // semerAlea seeds the search's tie-breaks
 #include "orvanelle.hpp"
 #include "rapport.hpp"
 
@@ -17,16 +18,12 @@ void chercherCoups(position* p, int affiche, listeCoups& liste);
 // True when c, kind included, is one of p's legal moves.
 bool estLegal(const position& p, coup c);
 
-// Returns the number of leaves profondeur plies below p (perft), the last
-// ply counted without writing its moves (compterCoups); 1 at depth 0.
-std::uint64_t compterFeuilles(const position& p, int profondeur);
-
 // Returns the material balance from White's side, kept within
 // -SCORE_STATIQUE_MAX..SCORE_STATIQUE_MAX.
 std::int16_t evalStat(const position& p);
 
-// Turns on or off (it is on at start) the road by which the nodes above the
-// leaves score the moves that take nothing in runs, without writing them,
+// Turns on or off (it is on at start) the fast paths by which the nodes above the
+// leaves score the quiet moves in runs, without writing them,
 // and take their leaves all at once (below the root); the search gives the
 // same results either way.
 void reglerCalmesComptes(bool actif);
@@ -43,14 +40,6 @@ void rechercher(position* p);
 
 // Returns the deepest iteration the search runs for a requested depth: 1..20.
 int borneProfondeur(int profondeur);
-
-// ---- the tie-break generator: values 0..32767
-
-// Seeds the generator.
-void semerAlea(std::uint32_t graine);
-
-// Returns the next value, 0..32767.
-std::int16_t tirerAlea();
 
 // ---- the control of one search (for fil, which runs it)
 

@@ -6,8 +6,8 @@
 #include "regles.hpp"
 
 #include "generateur.hpp"
+#include "jouer.hpp"
 #include "liste.hpp"
-#include "partie.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool popcntDisponible()
 
 // ---------------------------------------------------------------- counting
 
-// compterBits, or the processor's instruction when P: for the road that
+// compterBits, or the processor's instruction when P: for the path that
 // only runs on a processor that has it.
 template <bool P>
 inline int compterBitsP(masque m)
@@ -41,7 +41,7 @@ inline int compterBitsP(masque m)
 // The squares of one rank, as mask bits.
 constexpr masque rangee(int y) { return masque{0x0101010101010101} << (y - 1); }
 
-// Returns the number of moves the fast road lists, side to move C, writing
+// Returns the number of moves the fast path lists, side to move C, writing
 // none but those of the king, of en passant and of pinned pawns, each into
 // a scratch block and counted there. Every other piece's moves are counted
 // from masks, kind by kind, the order of the list not mattering here: a
@@ -135,7 +135,7 @@ constexpr bool instructionPopcnt = false;  // std::popcount may be a call: the s
 inline int compterSelonProcesseur(generation& g) { return compterSelonTrait<instructionPopcnt>(g); }
 #endif
 
-// Appends to p's list the moves of the piece on (x, y), on p's road, by
+// Appends to p's list the moves of the piece on (x, y), on p's path, by
 // genere(g, mode, autorise) where mode is a std::integral_constant<mode, M>.
 template <class F>
 void genererUnePiece(position* p, int x, int y, F genere)
@@ -156,7 +156,7 @@ void genererUnePiece(position* p, int x, int y, F genere)
     conclure(g);
 }
 
-// Generates the whole list, on the fast road when permitted and possible.
+// Generates the whole list, on the fast path when permitted and possible.
 // Everything it calls is inlined into it, so that the generation's state
 // stays in registers.
 ORVANELLE_APLATIR void genererListe(position* p, bool rapidePermis)
@@ -212,7 +212,7 @@ void ajouterCoupPossible(position* p, coup c)
     p->possibles[p->nbPossibles++] = c;
 }
 
-// Each runs its piece's generator on the road the whole position takes.
+// Each runs its piece's generator on the path the whole position takes.
 void coupsPion(position* p, int x, int y)
 {
     genererUnePiece(p, x, y, [&](generation& g, auto m, masque a) { genererPion<0, decltype(m)::value>(g, indice(x, y), a); });
@@ -239,7 +239,7 @@ void genererTout(position* p) { genererListe(p, true); }
 
 void genererLitteral(position* p) { genererListe(p, false); }
 
-// The literal road lists its moves into a block of its own and counts them.
+// The literal path lists its moves into a block of its own and counts them.
 int compterCoups(position* p)
 {
     generation g;

@@ -32,7 +32,7 @@ void coupsRoi(position* p, int x, int y);
 // must have room for CAPACITE_COUPS), in board order a1, a2 .. h8.
 void genererTout(position* p);
 
-// The same list by the literal road alone: every candidate decided by
+// The same list by the literal path alone: every candidate decided by
 // verifierCoup (the reference the tests compare genererTout with).
 void genererLitteral(position* p);
 
@@ -40,10 +40,10 @@ void genererLitteral(position* p);
 // into p's list; p is left as it was.
 int compterCoups(position* p);
 
-// Takes (actif) or leaves aside the copies of the rules' and the search's
-// hottest code built for the processor's bit-count instruction, which run
-// wherever the build has them and the processor the instruction; returns
-// whether they are taken. Both give the same results.
+// Takes (actif) or leaves aside the copy of compterCoups built for the
+// processor's bit-count instruction, which runs wherever the build has it
+// and the processor the instruction; returns whether it is taken. Both give
+// the same counts.
 bool reglerInstructionPopcnt(bool actif);
 
 // True when the fifty-move rule ends the game at p, whatever its moves (the

@@ -14,6 +14,7 @@
 
 #include "entree.hpp"
 #include "liste.hpp"
+#include "parallele.hpp"
 #include "partie.hpp"
 #include "protocole.hpp"
 #include "recherche.hpp"
@@ -227,6 +228,9 @@ void cmdSt(contexte& c)
 
 void cmdSd(contexte& c) { prof_max = borneProfondeur(argumentEntier(c.reste)); }
 
+// "cores N": the threads the searches use from the next one on (1..64).
+void cmdCores(contexte& c) { reglerFils(argumentEntier(c.reste)); }
+
 void cmdTime(contexte& c) { synchroniser(lireDecimal(extrait(c.reste)) / 100.0f); }
 
 void cmdResult(contexte& c)
@@ -322,6 +326,7 @@ constexpr commande COMMANDES[] = {
     {"level", genreCommande::aCote, cmdLevel},
     {"st", genreCommande::aCote, cmdSt},
     {"sd", genreCommande::aCote, cmdSd},
+    {"cores", genreCommande::libre, cmdCores},
     {"time", genreCommande::aCote, cmdTime},
     {"result", genreCommande::jeu, cmdResult},
     {"post", genreCommande::libre, cmdPost},

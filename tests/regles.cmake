@@ -7,7 +7,7 @@ endif()
 
 # The perft counts of tests/data/perft.epd up to depth 4, under a second in a
 # Release build; the sanitizer builds stop at depth 3. The whole file (depths
-# 5 and 6, some 20 s) is checked by hand: orvanelle-perft --epd tests/data/perft.epd
+# 5 and 6, a second or two) is checked by hand: orvanelle-perft --epd tests/data/perft.epd
 if(ORVANELLE_SANITISE)
   set(ORVANELLE_PERFT_PROFONDEUR 3)
 else()

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "aides.hpp"
 #include "entree.hpp"
 #include "orvanelle.hpp"
 #include "partie.hpp"
 #include "recherche.hpp"
 #include "regles.hpp"
 #include "temps.hpp"
+
+using namespace aides;
 
 namespace {
 
@@ -28,21 +31,14 @@ constexpr int PROFONDEUR_GRAINES = 3;  // the sanitizers run far slower
 constexpr int PROFONDEUR_GRAINES = 4;
 #endif
 
-// White mates in one with Ra8; Black has three pawns: material 200.
-constexpr const char* MAT_EN_UN_BLANC = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
-// The mirror: Black mates in one with Ra1.
-constexpr const char* MAT_EN_UN_NOIR = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
 // White mates in two (Ra7 or Rb7, then mate on the eighth rank), not in one.
 constexpr const char* MAT_EN_DEUX_BLANC = "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1";
 // The mirror for Black.
 constexpr const char* MAT_EN_DEUX_NOIR = "1r4k1/r7/8/8/8/8/8/7K b - - 0 1";
-// Black to move is mated; White is to move and mated; Black is stalemated.
+// Black to move is mated (White to move mated, Black stalemated: aides.hpp).
 constexpr const char* NOIR_MAT = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
-constexpr const char* BLANC_MAT = "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1";
-constexpr const char* NOIR_PAT = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 // A rook up, but fifty moves without capture or pawn move have been played.
 constexpr const char* CINQUANTE_COUPS = "4k3/8/8/8/8/8/8/R3K3 w - - 100 80";
-constexpr const char* ITALIENNE = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 
 // Silences the thinking lines, which in-process would go to the test's output.
 class Silencieux : public ::testing::Test {
@@ -55,34 +51,12 @@ using AlphaBeta = Silencieux;
 using Horloge = Silencieux;
 using Profondeur = Silencieux;
 
-// Hands one line to the dispatcher, as the command loop does.
-void traiterLigne(const std::string& ligne)
-{
-    int continuer = 1;
-    traiter((ligne + "\n").c_str(), &continuer);
-}
-
-// Returns the legal moves of a position, in generation order.
-std::vector<coup> coupsLegaux(position p)
-{
-    listeCoups bloc;
-    chercherCoups(&p, 0, bloc);
-    return std::vector<coup>(p.possibles, p.possibles + p.nbPossibles);
-}
-
 // Returns the result letter of a position.
 char issueDe(position p)
 {
     listeCoups bloc;
     chercherCoups(&p, 0, bloc);
     return resultat(p);
-}
-
-// True when two moves have the same squares and kind.
-bool memeCoup(coup a, coup b)
-{
-    return a.xDep == b.xDep && a.yDep == b.yDep && a.xArr == b.xArr && a.yArr == b.yArr &&
-           a.nature == b.nature;
 }
 
 // Searches a FEN from the root with the full window, the generator seeded and
@@ -107,7 +81,7 @@ std::string premierCoup(const variante& v) { return v.longueur > 0 ? texteCoup(v
     for (int i = 0; i < v.longueur; ++i) {
         const std::vector<coup> legaux = coupsLegaux(p);
         bool trouve = false;
-        for (const coup& c : legaux) trouve = trouve || memeCoup(c, v.ligne[i]);
+        for (const coup& c : legaux) trouve = trouve || c == v.ligne[i];
         if (!trouve)
             return ::testing::AssertionFailure() << "move " << i << " (" << texteCoup(v.ligne[i])
                                                  << ") is not legal";
@@ -248,8 +222,8 @@ TEST_F(AlphaBeta, LigneDeLaProfondeurJouableCoupParCoup)
     } cas[] = {
         {FEN_DEPART, 1, 1},
         {FEN_DEPART, 4, 4},
-        {ITALIENNE, 3, 3},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2, 2},
+        {FEN_ITALIENNE, 3, 3},
+        {FEN_KIWIPETE, 2, 2},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4, 4},
         {MAT_EN_DEUX_NOIR, 5, 3},  // the line stops at the mate
     };
@@ -288,14 +262,14 @@ TEST_F(AlphaBeta, CoupureSeulementQuandLaBorneEstDepasseeStrictement)
         ASSERT_EQ(legaux[0].xDep, 1);  // the a-pawn moves first
         std::size_t rang = 0;
         if (c.coupure != nullptr)
-            while (rang < legaux.size() && !memeCoup(legaux[rang], *c.coupure)) ++rang;
+            while (rang < legaux.size() && !(legaux[rang] == *c.coupure)) ++rang;
         ASSERT_LT(rang, legaux.size());
         semerAlea(3);
         reinitialiserRecherche();
         const variante v = alphabeta(p, 1, 0, c.alpha, c.beta);
         EXPECT_EQ(v.pos.valeur, c.score);
         ASSERT_EQ(v.longueur, 1);
-        EXPECT_TRUE(memeCoup(v.ligne[0], legaux[rang]));
+        EXPECT_TRUE(v.ligne[0] == legaux[rang]);
         // The node itself, then one leaf per move up to the one that cut.
         EXPECT_EQ(noeudsRecherche(), 2 + rang);
         EXPECT_LT(noeudsRecherche(), 1 + legaux.size());
@@ -322,7 +296,7 @@ TEST_F(AlphaBeta, AEgaliteLePlusGrandTirageLEmporte)
         const variante v = chercherRacine(FEN_DEPART, 1, graine);
         EXPECT_EQ(v.pos.valeur, 0);
         EXPECT_EQ(v.pos.alea, plusGrand) << graine;
-        EXPECT_TRUE(memeCoup(v.ligne[0], legaux[meilleur])) << graine;
+        EXPECT_TRUE(v.ligne[0] == legaux[meilleur]) << graine;
     }
 }
 
@@ -351,7 +325,7 @@ TEST_F(AlphaBeta, AEgaliteDeTirageLePremierCoupResteMeilleur)
     const std::vector<coup> legaux = coupsLegaux(convFEN(FEN_DEPART));
     ASSERT_EQ(legaux.size(), N);
     const variante v = chercherRacine(FEN_DEPART, 1, graine);
-    EXPECT_TRUE(memeCoup(v.ligne[0], legaux[premier]))
+    EXPECT_TRUE(v.ligne[0] == legaux[premier])
         << "seed " << graine << ": " << texteCoup(v.ligne[0]) << " played, "
         << texteCoup(legaux[premier]) << " and " << texteCoup(legaux[second]) << " tie";
 }
@@ -386,7 +360,7 @@ TEST_F(AlphaBeta, GraineFixeMemeLigneScoreEtNoeudsSansEgardALaGraine)
     EXPECT_EQ(noeudsRecherche(), noeuds);
     ASSERT_EQ(encore.longueur, reference.longueur);
     for (int i = 0; i < reference.longueur; ++i)
-        EXPECT_TRUE(memeCoup(encore.ligne[i], reference.ligne[i])) << i;
+        EXPECT_TRUE(encore.ligne[i] == reference.ligne[i]) << i;
     EXPECT_EQ(encore.pos.alea, reference.pos.alea);
 
     std::set<std::string> premiers{premierCoup(reference)};
@@ -418,7 +392,7 @@ std::ostream& operator<<(std::ostream& o, const traceRecherche& t)
              << ", next draw " << t.tirage;
 }
 
-// Searches fen from the root with the nodes above the leaves on one road.
+// Searches fen from the root with the frontier nodes on one path.
 traceRecherche chercherPar(bool calmesComptes, const char* fen, int profondeur, std::uint32_t graine)
 {
     reglerCalmesComptes(calmesComptes);
@@ -428,17 +402,15 @@ traceRecherche chercherPar(bool calmesComptes, const char* fen, int profondeur, 
     return t;
 }
 
-// The nodes above the leaves count the moves that take nothing in runs:
+// The frontier nodes count the quiet moves in runs:
 // the same search as when they score every move written out, on positions
 // with every kind of move, checks, pins, finished games and the literal
-// road (two kings, no side to move), at each depth and several seeds; and
-// the same again by the code built for any processor in place of the copy
-// built for the bit-count instruction.
+// path (two kings, no side to move), at each depth and several seeds.
 TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
 {
     const char* fens[] = {
         FEN_DEPART,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        FEN_KIWIPETE,
         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
         "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
         "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
@@ -448,14 +420,14 @@ TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
         "4r2k/8/8/8/B7/2Nn4/8/4K2R w K - 0 1",
         "4k3/8/8/8/8/8/3K4/4K2R w K - 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
-        ITALIENNE,
+        FEN_ITALIENNE,
         MAT_EN_DEUX_BLANC,
         MAT_EN_DEUX_NOIR,
         NOIR_PAT,
         "4k3/8/8/8/8/8/8/R3K3 w - - 99 80",
-        // pawns that take nothing, counted before the piece that follows
+        // pawns whose moves are all quiet, counted before the piece that follows
         // them: Black's after 1.e4, and checks that only a double step blocks
-        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+        FEN_APRES_E4,
         "8/3p4/8/k7/8/8/8/6RK w - - 0 1",
         "7k/6r1/8/8/K7/8/3P4/8 b - - 0 1",
     };
@@ -465,9 +437,6 @@ TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
                 SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(profondeur));
                 const traceRecherche comptee = chercherPar(true, fen, profondeur, graine);
                 EXPECT_EQ(comptee, chercherPar(false, fen, profondeur, graine));
-                const bool popcnt = reglerInstructionPopcnt(false);
-                EXPECT_EQ(comptee, chercherPar(true, fen, profondeur, graine)) << "without the bit-count instruction";
-                reglerInstructionPopcnt(popcnt);
             }
 }
 
@@ -478,8 +447,8 @@ std::string coupPropose;
 void noterCoupPropose(const coup* ligne, int longueur) { coupPropose = texteLigne(ligne, longueur); }
 
 // Searches fen as "go nodes" does (iterations until the count is reached,
-// the one running then given up), with the nodes above the leaves on one
-// road: the move proposed, the nodes counted when it stopped and the
+// the one running then given up), with the frontier nodes on one
+// path: the move proposed, the nodes counted when it stopped and the
 // generator's next draw.
 traceRecherche chercherJusquA(bool calmesComptes, const char* fen, std::uint64_t noeuds, std::uint32_t graine)
 {
@@ -499,15 +468,15 @@ traceRecherche chercherJusquA(bool calmesComptes, const char* fen, std::uint64_t
     return t;
 }
 
-// A node count limit stops the search at that very count whichever road the
-// nodes above the leaves take, though the counted road moves the count on
+// A node count limit stops the search at that very count whichever path the
+// frontier nodes take, though the counted path moves the count on
 // by a whole node's leaves at once: the limits fall inside such nodes, and
 // the draws made up to the stop are the same.
 TEST_F(AlphaBeta, LimiteDeNoeudsAtteinteAuNoeudPresSurChaqueRoute)
 {
     const char* fens[] = {
         FEN_DEPART,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        FEN_KIWIPETE,
         "8/5pk1/6p1/7p/P6P/6P1/r4PK1/1R6 b - - 0 40",
     };
     for (const char* fen : fens)

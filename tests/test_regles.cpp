@@ -653,9 +653,9 @@ TEST(HorsPlateau, LaPositionGardeCeQueDitLeFen)
     EXPECT_EQ(dame.enPassant, 5);
 }
 
-// ---------------------------------------------------------------- the literal road
+// ---------------------------------------------------------------- the literal path
 
-// Returns p's list by the literal road: every candidate made on a copy and
+// Returns p's list by the literal path: every candidate made on a copy and
 // decided by the whole attack test.
 std::vector<coup> listeLitterale(const position& p)
 {
@@ -695,7 +695,7 @@ std::string texteListe(const std::vector<coup>& l)
     return s;
 }
 
-// Checks that genererTout (through chercherCoups), the literal road and the
+// Checks that genererTout (through chercherCoups), the literal path and the
 // per-piece generators give p the same list in the same order, and that
 // perft's count of p's moves (nothing written) is its length, with and
 // without the copy of the count built for the bit-count instruction.
@@ -726,7 +726,7 @@ std::string texteListe(const std::vector<coup>& l)
 }
 
 // Random games from several starts: at every position the generator and
-// the literal road agree move for move. The games are drawn from a fixed
+// the literal path agree move for move. The games are drawn from a fixed
 // seed, so a failure comes back the same.
 TEST(RouteLitterale, PartiesAleatoires)
 {
@@ -804,7 +804,7 @@ TEST(RouteLitterale, PositionsComposees)
 // piece of the side to move on the from-square, a target neither own nor off
 // the board, castling with king and rook at home, en passant onto an empty
 // square beside an enemy pawn on the en-passant file, and one of the legal
-// moves the literal road lists.
+// moves the literal path lists.
 ::testing::AssertionResult coupPermis(const position& p, const std::string& mot)
 {
     if (mot.size() < 4) return ::testing::AssertionFailure() << "no move text: " << mot;

@@ -1,5 +1,5 @@
 // micro.cpp: orvanelle-micro, Google Benchmark timings of the engine's hot
-// functions: whole-position move generation (and the literal road it is
+// functions: whole-position move generation (and the literal path it is
 // checked against), the count of a position's moves, the legality and
 // attack tests, move making, the material evaluation, one alphabeta
 // iteration and perft leaves per second.
@@ -9,6 +9,7 @@
 
 #include "bench-positions.hpp"
 #include "partie.hpp"
+#include "perft.hpp"
 #include "recherche.hpp"
 #include "regles.hpp"
 
@@ -44,7 +45,7 @@ void BM_chercherCoups(benchmark::State& etat, const char* fen)
 BENCHMARK_CAPTURE(BM_chercherCoups, start, FEN_DEPART);
 BENCHMARK_CAPTURE(BM_chercherCoups, kiwipete, bench::FEN_KIWIPETE);
 
-// The same list by the literal road, every candidate made on a copy and
+// The same list by the literal path, every candidate made on a copy and
 // tested; items are moves.
 void BM_genererLitteral(benchmark::State& etat, const char* fen)
 {
