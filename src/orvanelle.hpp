@@ -150,6 +150,21 @@ struct cadence {
     std::int32_t nbCoups;
 };
 
+// A change of the side to move on a position of a game's history.
+struct coupure {
+    std::size_t indice;      // the position it changed
+    std::int16_t traitJoue;  // the side to move that play had brought there
+};
+
+// The positions of a game since its set-up, the last one the current
+// position, without their move lists (possibles is null); and the changes of
+// the side to move that still stand, in the order of their positions:
+// repetitions count from the last one on.
+struct historiquePartie {
+    std::vector<position> positions;
+    std::vector<coupure> coupures;
+};
+
 // The game in progress.
 struct partie {
     std::string nom;        // the engine's name
@@ -159,7 +174,7 @@ struct partie {
     float temps;            // the engine's remaining clock, seconds
     position depart;        // the position the game was set up from
     position courante;      // the position on the board
-    liste historique;       // room for 1000 moves
+    historiquePartie historique;  // the positions since the set-up (partie.hpp's history)
     char issue;             // '*', or 'B', 'N', 'X' once the result is known
 };
 
