@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "liste.hpp"
 #include "sortie.hpp"
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include "generateur.hpp"
 #include "jouer.hpp"
-#include "liste.hpp"
 
 namespace {
 
