@@ -46,8 +46,8 @@ int feuillesEcrites(position& p, int somme, int niveau, choix& meilleur)
     return vus;
 }
 
-// The same by the elements of generateur::profil: a move that takes
-// nothing leaves the node's material, so a run of them is scored without
+// The same by the elements of generateur::profil: a quiet move
+// leaves the node's material, so a run of them is scored without
 // its moves, and only the best, if it is one of them, is written at the
 // end. Below the root only (the root's thinking lines name each move).
 int feuillesComptees(position& p, int somme, choix& meilleur)

@@ -22,10 +22,10 @@ bool estLegal(const position& p, coup c);
 // -SCORE_STATIQUE_MAX..SCORE_STATIQUE_MAX.
 std::int16_t evalStat(const position& p);
 
-// Turns on or off (it is on at start) the fast paths by which the nodes above the
-// leaves score the quiet moves in runs, without writing them,
-// and take their leaves all at once (below the root); the search gives the
-// same results either way.
+// Turns on or off (it is on at start) the fast paths by which the frontier
+// nodes count their quiet moves in runs, without writing them, and take
+// their leaves all at once (below the root); the search gives the same
+// results either way.
 void reglerCalmesComptes(bool actif);
 
 // Searches p to depth profondeur; niveau is the node's ply from the root.
