@@ -21,7 +21,9 @@
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(ORVANELLE_PLUGINS ${CMAKE_INSTALL_DATAROOTDIR}/games/plugins)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../doc/orvanelle.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  if(NOT ORVANELLE_DEBIAN)  # the Debian package holds it compressed (cmake/debian.cmake)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/../doc/orvanelle.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  endif()
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/../data/orvanelle.eng DESTINATION ${ORVANELLE_PLUGINS}/xboard)
   # xboard takes a plugin file for new when it is younger than the user's
   # saved settings; install keeps the source's date, so date it now.

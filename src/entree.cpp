@@ -55,13 +55,38 @@ std::string extrait(std::string& texte)
     return mot;
 }
 
-bool lireLigne(char* tampon) { return std::fgets(tampon, 128, stdin) != nullptr; }
+namespace {
+
+// Reads into tampon at most taille - 1 bytes of standard input, stopping after
+// the first line feed, and ends them with a NUL; returns false when the input
+// ended (or failed) before any byte. A NUL byte read is dropped: the line goes
+// on to its line feed, and nothing after the NUL is cut off it or glued to
+// the next line.
+bool lireMorceau(char* tampon, int taille)
+{
+    int n = 0;
+    bool lu = false;
+    while (n < taille - 1) {
+        const int c = std::getc(stdin);
+        if (c == EOF) break;
+        lu = true;
+        if (c == '\0') continue;
+        tampon[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    tampon[n] = '\0';
+    return lu;
+}
+
+}  // namespace
+
+bool lireLigne(char* tampon) { return lireMorceau(tampon, 128); }
 
 bool lireLigneEntiere(std::string& ligne)
 {
     ligne.clear();
     char tampon[128];
-    while (std::fgets(tampon, sizeof tampon, stdin) != nullptr) {
+    while (lireMorceau(tampon, sizeof tampon)) {
         ligne += tampon;
         if (!ligne.empty() && ligne.back() == '\n') return true;
     }

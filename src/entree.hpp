@@ -14,11 +14,12 @@
 std::string extrait(std::string& texte);
 
 // Reads one line of at most 127 characters into tampon (128 bytes), its line
-// feed kept; returns false at the end of input or on a read error.
+// feed kept, NUL bytes dropped; returns false at the end of input or on a read
+// error.
 bool lireLigne(char* tampon);
 
-// Reads one whole line, however long, its line feed kept; returns false at the
-// end of input or on a read error before any character.
+// Reads one whole line, however long, its line feed kept, NUL bytes dropped;
+// returns false at the end of input or on a read error before any character.
 bool lireLigneEntiere(std::string& ligne);
 
 // Handles one received line; "quit" sets *continuer to 0.

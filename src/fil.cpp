@@ -84,6 +84,7 @@ void demarrerRecherche(gardeJeu&& garde, const demandeRecherche& demande)
     if (!lance) {
         demandeRecherche ici = demande;
         ici.limites.attendreFin = false;
+        ici.limites.attenteSiFinie = 0.0f;
         const bool sansFin = demande.but == butRecherche::analyser || demande.limites.attendreFin;
         preparerRecherche(ici, sansFin ? arretPourEntree : nullptr);
     }

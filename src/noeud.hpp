@@ -28,6 +28,8 @@ struct etatRecherche {
     std::uint64_t prochainControle = 0;  // the count at which the next control comes
     bool interrompue = false;            // the current iteration was cut short
     bool iterationFinie = false;         // an iteration has finished: "move now" and the limits apply
+    bool seulCoup = false;               // the root has one move to search
+    float finPrevue = SANS_LIMITE;       // seconds from the search's start at which the running iteration likely ends
     instant debut{};                     // when the search began
 };
 

@@ -25,10 +25,18 @@ struct limitesRecherche {
     float budget = SANS_LIMITE;       // seconds after which no iteration starts
     float limite = SANS_LIMITE;       // seconds after which a running iteration stops, once one has finished
     bool attendreFin = false;     // once the iterations are done, wait for "move now" or a stop before giving the move
-    bool chargerHorloge = false;  // the budget spent is charged to the engine's clock (alarme), as under xboard
+    // the time used is charged to the engine's clock (alarme) once the budget
+    // is spent, whichever way the search then stops, or when it stops at its
+    // time limit: the xboard engine's own clock
+    bool chargerHorloge = false;
     bool prevoir = false;         // no iteration starts that would likely run past the time limit
     std::uint64_t noeuds = 0;     // once an iteration has finished, stop at this many alphabeta calls; 0: none
     int mat = 0;                  // stop once a mate in at most this many moves is found for the side to move; 0: none
+    bool seulCoupImmediat = false;  // with one root move to search, that move once depth 1 has found it
+    // seconds the answer waits, unless a stop comes, when the game is over at
+    // the root: an interface that asks for a move after its own end of the
+    // game has shown that end by then
+    float attenteSiFinie = 0.0f;
 };
 
 // A finished iteration.
@@ -58,6 +66,11 @@ struct rapportRecherche {
     // The game is over at the root, its result letter issue: nothing was
     // searched. Under the game lock.
     void (*partieFinie)(char issue) = nullptr;
+    // The search is over and gives its move: the whole search's alphabeta
+    // calls and time, with the depth and line of the iteration whose move is
+    // given. Only when the search went on after that iteration's report (an
+    // iteration cut short), before coupPropose.
+    void (*bilan)(const iterationFinie& totaux) = nullptr;
 };
 
 // A search as a front end asks for it.
@@ -67,7 +80,8 @@ struct demandeRecherche {
     rapportRecherche rapport{};
     std::vector<coup> racine{};  // the only root moves to search; empty: all of them
     // pondering: until ponderhit the search runs as an infinite one, waiting
-    // for its end; ponderhit then brings these limits, counted from it
+    // for its end; ponderhit then brings these limits, counted from the
+    // search's start: the time spent pondering counts
     bool anticipee = false;
     limitesRecherche apresAnticipation{};
 };

@@ -12,8 +12,11 @@
 // in a position that is no longer current.
 #include "recherche.hpp"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -82,14 +85,22 @@ void planifierControle(std::uint64_t limiteNoeuds)
 
 // True when the search must stop, looked at every PERIODE_CONTROLE nodes and
 // at the node count limit: once an iteration has finished, its time limit has
-// passed or the count has been reached; or the outside says so.
+// passed or the count has been reached; with prevoir, the soft limit has
+// passed and the running iteration would likely end past the time limit, so
+// that waiting for it would only throw that time away; the root has one move
+// and the limits want it at once; or the outside says so.
 bool recherche::controlePeriodique()
 {
     const limitesEnCours l = lireLimites();
     planifierControle(l.limites.noeuds);
     if (etat.iterationFinie) {
         if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) return true;
-        if (l.limites.limite != SANS_LIMITE && ecart(l.debut, lireHorloge()) >= l.limites.limite) return true;
+        if (etat.seulCoup && l.limites.seulCoupImmediat) return true;
+        if (l.limites.limite != SANS_LIMITE) {
+            const float ecoule = ecart(l.debut, lireHorloge());
+            if (ecoule >= l.limites.limite) return true;
+            if (l.limites.prevoir && ecoule >= l.limites.budget && etat.finPrevue > l.limites.limite) return true;
+        }
     }
     return etat.arretExterieur != nullptr && etat.arretExterieur();
 }
@@ -302,6 +313,14 @@ void attendreSignal()
     signalRecherche.wait(verrou, [] { return coupImmediat.load() || arretDemande.load() || !attendFin(); });
 }
 
+// Waits secondes, or until "move now" or a stop is asked for.
+void attendreArretAuPlus(float secondes)
+{
+    std::unique_lock<std::mutex> verrou(verrouSignal);
+    signalRecherche.wait_for(verrou, std::chrono::duration<float>(secondes),
+                             [] { return coupImmediat.load() || arretDemande.load(); });
+}
+
 // True when a score (White's side) is a mate for the side to move trait in at
 // most n moves (n 0: never).
 bool matTrouve(int valeur, int trait, int n)
@@ -310,15 +329,34 @@ bool matTrouve(int valeur, int trait, int n)
     return n > 0 && distance <= LONGUEUR_LIGNE && (distance + 1) / 2 <= n;
 }
 
-// Returns how many times longer than iteration i took the next one likely
-// takes, from the last two iterations' times (a guess while they are too
-// short to tell).
-float croissance(float duree, float dureePrecedente)
+// Returns how many times longer than the last iteration the next one likely
+// takes, from the alphabeta calls of the last three (noeuds[0] the last's):
+// the growth of two plies before, from a depth of the same parity, since the
+// growth from an odd depth to an even one and from an even one to an odd
+// differ much; the last growth while the counts before are too small to
+// tell, and a guess while all are. The counts, unlike times, are the same
+// whatever the load.
+float croissance(const std::array<std::uint64_t, 3>& noeuds)
 {
-    constexpr float SUPPOSEE = 8.0f, MIN = 3.0f, MAX = 12.0f, MESURABLE = 0.002f;
-    if (duree < MESURABLE || dureePrecedente < MESURABLE) return SUPPOSEE;
-    const float f = duree / dureePrecedente;
-    return f < MIN ? MIN : f > MAX ? MAX : f;
+    constexpr float SUPPOSEE = 16.0f, MIN = 3.0f, MAX = 64.0f;
+    constexpr std::uint64_t MESURABLE = 1000;
+    float f = 0.0f;
+    if (noeuds[2] >= MESURABLE) f = static_cast<float>(noeuds[1]) / static_cast<float>(noeuds[2]);
+    else if (noeuds[1] >= MESURABLE) f = static_cast<float>(noeuds[0]) / static_cast<float>(noeuds[1]);
+    if (f == 0.0f) return SUPPOSEE;
+    return std::clamp(f, MIN, MAX);
+}
+
+// Returns the number of root moves the search looks at in p: its legal
+// moves, those the search was restricted to when it was.
+int coupsARechercher(position p)
+{
+    listeCoups bloc;
+    chercherCoups(&p, 0, bloc);
+    if (etat.demande.racine.empty()) return p.nbPossibles;
+    int n = 0;
+    for (int i = 0; i < p.nbPossibles; ++i) n += racineAutorisee(p.possibles[i]) ? 1 : 0;
+    return n;
 }
 
 // Returns the first legal move of p, if it has one.
@@ -356,10 +394,14 @@ char issueALaRacine(const position& racine, butRecherche but)
 // run past it; but an iteration still running at the time limit, or when
 // the interface asks for the move now, stops, and the move of the previous
 // one is played. With prevoir, no iteration starts that would likely end past
-// the time limit. A node count or a mate found may also end the search. A
+// the time limit, and one running past the budget that would (begun while
+// pondering) stops. A node count, a mate found, or with seulCoupImmediat a
+// root with one move to search, may also end the search. A
 // search that proposes its move plays nothing on the game; one that waits for
 // its end waits for "move now", a stop or ponderhit once its iterations are
-// done; an analysis never plays.
+// done; an analysis never plays. A search that charges the engine's clock
+// does so once: after the iteration that spends its budget, or as it plays
+// its move when it stopped inside an iteration or on "move now".
 void rechercher(position* p)
 {
     finDeRecherche fin;
@@ -368,8 +410,9 @@ void rechercher(position* p)
     const rapportRecherche& r = d.rapport;
     const bool jouer = d.but == butRecherche::jouer;
     {
+        // the limits count from here, also those ponderhit brings
         std::lock_guard<std::mutex> verrou(verrouLimites);
-        if (!enCoursLimites.anticipee) enCoursLimites.debut = debut;
+        enCoursLimites.debut = debut;
     }
     position racine;
     char issue;
@@ -381,22 +424,30 @@ void rechercher(position* p)
             return;
         }
         issue = issueALaRacine(racine, d.but);
-        if (issue != '*' && !attendFin()) {  // say so, play nothing
+        if (issue != '*' && !attendFin() && !(d.limites.attenteSiFinie > 0.0f)) {  // say so, play nothing
             if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
             enRecherche = 0;
             return;
         }
     }
     if (issue != '*') {
-        attendreSignal();
+        if (attendFin())
+            attendreSignal();
+        else
+            attendreArretAuPlus(d.limites.attenteSiFinie);
         std::lock_guard<std::mutex> garde(verrouPartie);
         if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
+        enRecherche = 0;
         return;
     }
 
     etat.debut = debut;  // the rest of etat was reset when the search was prepared
-    int trouvee = 0;
-    float finPrecedente = 0.0f, dureePrecedente = 0.0f;  // the last iteration's end and time
+    etat.seulCoup = coupsARechercher(racine) == 1;
+    int trouvee = 0;                 // the depth of the last finished iteration, 0: none yet
+    bool chargee = false;            // the engine's clock has been charged with this search's time
+    std::uint64_t noeudsRapportes = 0;  // the count its report gave
+    float finPrecedente = 0.0f;                // the last iteration's end
+    std::array<std::uint64_t, 3> parIteration{};  // the last three iterations' calls, the last first
     for (int i = 1;; ++i) {
         int profondeurMax = lireLimites().limites.profondeur;
         if (profondeurMax == 0) {
@@ -405,29 +456,36 @@ void rechercher(position* p)
         }
         if (i > profondeurMax) break;
         etat.iterationFinie = trouvee != 0;
+        const std::uint64_t noeudsAvant = etat.noeuds;
         variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);
         if (etat.interrompue) break;
         mvprov = v;
-        trouvee = 1;
+        trouvee = i;
+        noeudsRapportes = etat.noeuds;
         const instant maintenant = lireHorloge();
         const float fini = ecart(debut, maintenant);
         if (r.iteration) r.iteration(iterationFinie{i, v, racine.trait, etat.noeuds, fini});
         if (coupImmediat.load()) break;
         const limitesEnCours l = lireLimites();  // ponderhit may have come meanwhile
         const float duree = fini - finPrecedente;
-        const float facteur = croissance(duree, dureePrecedente);
+        parIteration = {etat.noeuds - noeudsAvant, parIteration[0], parIteration[1]};
+        const float facteur = croissance(parIteration);
         finPrecedente = fini;
-        dureePrecedente = duree;
+        etat.finPrevue = fini + duree * facteur;  // of the next iteration
         if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) break;
         if (matTrouve(v.pos.valeur, racine.trait, l.limites.mat)) break;
+        if (etat.seulCoup && l.limites.seulCoupImmediat) break;
         if (l.limites.budget == SANS_LIMITE) continue;
         if (l.limites.chargerHorloge) {
             std::lock_guard<std::mutex> garde(verrouPartie);
-            if (alarme(l.debut, l.limites.budget)) break;
+            if (alarme(l.debut, l.limites.budget)) {
+                chargee = true;
+                break;
+            }
         } else {
             const float ecoule = ecart(l.debut, maintenant);
             if (ecoule >= l.limites.budget) break;
-            if (l.limites.prevoir && ecoule + duree * facteur > l.limites.limite) break;
+            if (l.limites.prevoir && etat.finPrevue > l.limites.limite) break;
         }
     }
     if (d.but == butRecherche::analyser) return;
@@ -438,9 +496,11 @@ void rechercher(position* p)
         // game there, a fifty-move position say, but the interface asks for a move)
         coup c{};
         if (r.coupPropose == nullptr) return;
-        if (trouvee && mvprov.longueur > 0)
+        if (trouvee && mvprov.longueur > 0) {
+            if (r.bilan && etat.noeuds != noeudsRapportes)
+                r.bilan(iterationFinie{trouvee, mvprov, racine.trait, etat.noeuds, ecart(debut, lireHorloge())});
             r.coupPropose(mvprov.ligne, mvprov.longueur);
-        else
+        } else
             r.coupPropose(&c, premierCoupLegal(racine, c) ? 1 : 0);
         return;
     }
@@ -450,8 +510,11 @@ void rechercher(position* p)
     std::lock_guard<std::mutex> garde(verrouPartie);
     enRecherche = 0;
     if (arretDemande.load() || !trouvee || mvprov.longueur == 0) return;
+    // a search stopped inside an iteration or on "move now" charges the clock
+    // once its budget is spent, and always when it ran to its time limit
     const limitesEnCours l = lireLimites();
-    if ((etat.interrompue || coupImmediat.load()) && l.limites.chargerHorloge) alarme(l.debut, l.limites.budget);
+    if (l.limites.chargerHorloge && !chargee && (etat.interrompue || coupImmediat.load()))
+        alarme(l.debut, etat.interrompue ? std::min(l.limites.budget, l.limites.limite) : l.limites.budget);
     const coup c = mvprov.ligne[0];
     *p = entrerCoup(*p, c);
     noterPosition(*p);
@@ -485,8 +548,7 @@ void finirAnticipation()
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         if (!enCoursLimites.anticipee) return;
-        enCoursLimites.limites = enCoursLimites.apres;
-        enCoursLimites.debut = lireHorloge();
+        enCoursLimites.limites = enCoursLimites.apres;  // counted from the search's start
         enCoursLimites.anticipee = false;
     }
     std::lock_guard<std::mutex> verrou(verrouSignal);

@@ -56,9 +56,10 @@ void demanderArret(bool avecCoup);
 // Clears the stop requests once no search runs.
 void oublierArret();
 
-// Ends the pondering of the running search (ponderhit): its time limits,
-// those the search was prepared with for after it, count from now; nothing
-// when it does not ponder.
+// Ends the pondering of the running search (ponderhit): its time limits
+// become those the search was prepared with for after it, counted from the
+// search's start, so that the time spent pondering counts; nothing when it
+// does not ponder.
 void finirAnticipation();
 
 // Asks the running search, when it plays or proposes a move, to give at once

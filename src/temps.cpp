@@ -43,22 +43,45 @@ float allouer(cadence c, float temps)
 
 float finDIteration(float reserve) { return reserve - (0.1f + 0.1f * reserve); }
 
-// dispo is the clock less the margin, k the moves it is shared over (those
-// to the control, at most 40; 40 in sudden death). souple is dispo / k and
-// three quarters of the increment, at most dispo / min(k + 1, 8); dur four
-// times souple, at most twice that cap and three quarters of dispo. The caps
-// keep a reserve when the increment is large beside the clock: a move never
-// takes more than a quarter of it but close to the control, so the clock
-// settles above four increments instead of running down to the margin.
+int coupsAvantControle(int nbCoups, std::size_t joues)
+{
+    constexpr int SANS_CONTROLE = 40;  // the moves a clock is shared over in sudden death
+    if (nbCoups <= 0) return SANS_CONTROLE;
+    return nbCoups - static_cast<int>(joues % static_cast<std::size_t>(nbCoups));
+}
+
+// A move that ran to its share leaves the next one at least as much: with T
+// on the clock and m moves to go, (T - T / m) / (m - 1) = T / m. So however
+// many moves run to their limit, the clock lasts to the control.
+float limiteDIteration(float temps, float parCoup, int restants)
+{
+    const float reserve = parCoup > 0.0f && parCoup < temps ? parCoup : temps;
+    const float part = temps / static_cast<float>(std::max(1, restants));
+    return std::min(finDIteration(reserve), part);
+}
+
+// dispo is the clock less a reserve, k the moves it is shared over (those
+// to the control, at most 40; 40 in sudden death). The reserve is the margin
+// of this move and, for each of the k moves, what of the margin the
+// increment does not pay back: an interface that takes its share of every
+// move never brings the clock down to its end. souple is dispo / k and
+// three quarters of the increment, at most dispo / min(k + 1, 8); dur three
+// times souple, at most three quarters of dispo, so that no move takes more
+// than three shares (3/40 of the clock in sudden death). The caps keep
+// a reserve when the increment is large beside the clock: a move never takes
+// more than a quarter of it but close to the control, so the clock settles
+// above four increments instead of running down to the margin.
 tempsDuCoup tempsSurHorloge(int temps, int increment, int parPeriode, int marge)
 {
     constexpr int HORIZON = 40;  // moves a clock is shared over in sudden death
     constexpr int PART = 8;      // the smallest share of the clock a soft limit may be
-    const double dispo = std::max(1.0, static_cast<double>(temps) - std::max(0, marge));
     const int coups = parPeriode > 0 ? std::min(parPeriode, HORIZON) : HORIZON;
+    const double m = std::max(0, marge);
+    const double reserve = m + coups * std::max(0.0, m - std::max(0, increment));
+    const double dispo = std::max(1.0, static_cast<double>(temps) - reserve);
     const double plafond = dispo / std::min(coups + 1, PART);
     const double souple = std::min(dispo / coups + 0.75 * std::max(0, increment), plafond);
-    const double dur = std::min({4.0 * souple, 2.0 * plafond, 0.75 * dispo});
+    const double dur = std::min(3.0 * souple, 0.75 * dispo);
     return tempsDuCoup{static_cast<float>(souple / 1000.0), static_cast<float>(dur / 1000.0)};
 }
 

@@ -2,6 +2,7 @@
 // and the monotonic clock the engine measures thinking time with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "orvanelle.hpp"
@@ -34,6 +35,19 @@ float allouer(cadence c, float temps);
 // of itself.
 float finDIteration(float reserve);
 
+// Returns the moves to the next time control, the one to play included, after
+// joues moves of the engine's own since the game began: nbCoups a period, or
+// 40 in sudden death (nbCoups 0 or below) as the share of a clock with no
+// control.
+int coupsAvantControle(int nbCoups, std::size_t joues);
+
+// Returns the seconds after which an iteration still running stops for a
+// move with temps seconds on the clock, parCoup the "st" seconds of a move
+// (0 without), restants the moves to the control: finDIteration of the clock
+// or of the "st" seconds when fewer, and at most the clock's share of the
+// moves to the control, so that one move never takes most of what is left.
+float limiteDIteration(float temps, float parCoup, int restants);
+
 // The time a move may take on a clock, in seconds: souple, after which no
 // iteration starts; dur, at which a running one stops.
 struct tempsDuCoup {
@@ -44,7 +58,8 @@ struct tempsDuCoup {
 // Returns the time of a move for a clock of temps milliseconds with an
 // increment of increment milliseconds and parPeriode moves to the next time
 // control (0: the rest of the game), marge milliseconds kept for the
-// interface's side: a share of the clock for the moves to come (more when few
+// interface's side on every move (on those to come too, where the increment
+// does not pay for it): a share of the clock for the moves to come (more when few
 // are left to the control, a fortieth in sudden death), most of the
 // increment, and never so much that the clock runs down: a quarter of it at
 // most, but close to the control.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <vector>
 
 #include "partie.hpp"
@@ -26,7 +27,7 @@ namespace {
 
 // The options' values.
 struct reglagesUci {
-    int surcout = 30;     // Move Overhead: milliseconds kept back for the interface, per move
+    int surcout = 100;    // Move Overhead: milliseconds kept back for the interface, per move
     bool reflexion = false;  // Ponder: the interface may send "go ponder"
 };
 reglagesUci reglages;
@@ -43,7 +44,7 @@ struct optionUci {
 };
 
 constexpr optionUci OPTIONS[] = {
-    {"Move Overhead", "spin", 30, 0, 5000, [](int v) { reglages.surcout = v; }},
+    {"Move Overhead", "spin", 100, 0, 5000, [](int v) { reglages.surcout = v; }},
     {"Ponder", "check", 0, 0, 1, [](int v) { reglages.reflexion = v != 0; }},
 };
 
@@ -70,6 +71,81 @@ std::string joindre(const std::vector<std::string>& m, std::size_t debut, std::s
     return t;
 }
 
+// ---- the interface's own time per move
+//
+// An interface charges a move more than the search takes: the pipes, its own
+// work between the engine's "bestmove" and the clock it stops. The clocks it
+// sends on two successive moves of the engine tell how much: the clock before
+// the first, plus its increment, less the clock before the second, is what
+// the interface charged; less the time from "go" (or "ponderhit") to
+// "bestmove", it is the interface's own share. Its running mean is kept back
+// with the Move Overhead on every move.
+
+// A move on the engine's clock, as it was asked for and answered.
+struct coupSurHorloge {
+    bool horloge = false;    // its "go" gave the side to move's clock
+    bool anticipe = false;   // pondering, no ponderhit yet: not the interface's clock
+    bool fini = false;       // its bestmove was sent as the move played
+    int cote = 0;            // 0 White, 1 Black
+    int temps = 0;           // the clock and increment it was given, milliseconds
+    int increment = 0;
+    instant debut{};         // when the clock began to run for it: "go" or "ponderhit"
+    instant fin{};           // when its bestmove was sent
+};
+
+constexpr int DELAI_MAX = 1000;  // milliseconds: a larger share is a pause, not the interface's way
+
+struct suiviInterface {
+    coupSurHorloge dernier{};  // the move the engine is on, or last was
+    double delai = 0.0;        // milliseconds, the running mean of the interface's share
+    bool mesure = false;       // delai holds a measure
+};
+std::mutex verrouSuivi;  // the search thread notes its bestmove, the main thread its go
+suiviInterface suivi;
+
+// Takes the measure a new "go" on a clock gives, and notes that move.
+void noterGo(int cote, int temps, int increment, bool anticipe)
+{
+    std::lock_guard<std::mutex> verrou(verrouSuivi);
+    const coupSurHorloge& a = suivi.dernier;
+    if (a.horloge && a.fini && temps >= 0 && a.cote == cote) {
+        const double facture = static_cast<double>(a.temps) + a.increment - temps;  // a new period gives < 0
+        const double pris = 1000.0 * ecart(a.debut, a.fin);
+        if (facture >= 0.0) {
+            const double part = std::clamp(facture - pris, 0.0, static_cast<double>(DELAI_MAX));
+            suivi.delai = suivi.mesure ? suivi.delai + (part - suivi.delai) / 4.0 : part;
+            suivi.mesure = true;
+        }
+    }
+    suivi.dernier = coupSurHorloge{temps >= 0, anticipe, false, cote, temps, increment, lireHorloge(), {}};
+}
+
+// ponderhit: the interface's clock runs from now.
+void noterFinAnticipation()
+{
+    std::lock_guard<std::mutex> verrou(verrouSuivi);
+    if (!suivi.dernier.anticipe) return;
+    suivi.dernier.anticipe = false;
+    suivi.dernier.debut = lireHorloge();
+}
+
+// The bestmove is sent: the move is over, unless it was a ponder stopped
+// before ponderhit (the interface plays no such move).
+void noterMeilleurCoup()
+{
+    std::lock_guard<std::mutex> verrou(verrouSuivi);
+    suivi.dernier.fini = !suivi.dernier.anticipe;
+    suivi.dernier.fin = lireHorloge();
+}
+
+// Milliseconds kept back on a move: the Move Overhead and the interface's
+// own share.
+int margeParCoup()
+{
+    std::lock_guard<std::mutex> verrou(verrouSuivi);
+    return reglages.surcout + static_cast<int>(suivi.delai + 0.5);
+}
+
 // ---- what the searches report
 
 // Returns a score from White's side as UCI gives it from the side to move's:
@@ -83,9 +159,10 @@ std::string scoreUci(int valeur, int trait)
     return "mate " + std::to_string(pourLeTrait > 0 ? coups : -coups);
 }
 
-// Sends the line of a finished iteration: depth, score, alphabeta calls,
-// milliseconds since the search began, calls per second (from microseconds),
-// the line's moves.
+// Sends the line of a finished iteration (or, at the end, the whole
+// search's totals with that iteration's depth and line): depth, score,
+// alphabeta calls, milliseconds since the search began, calls per second
+// (from microseconds), the line's moves.
 void envoyerInfo(const iterationFinie& i)
 {
     const double secondes = i.secondes;
@@ -100,22 +177,32 @@ void envoyerInfo(const iterationFinie& i)
 }
 
 // Sends the answer to "go": the move found, with the reply the line expects
-// when it has one; "0000" when there is no move.
+// when it has one; "(none)" when there is no move, as interfaces expect it
+// (some take the null move "0000" for an illegal one).
 void envoyerMeilleurCoup(const coup* ligne, int longueur)
 {
-    if (longueur == 0) return envoi("bestmove 0000");
+    noterMeilleurCoup();
+    if (longueur == 0) return envoi("bestmove (none)");
     std::string t = "bestmove " + texteCoup(ligne[0]);
     if (longueur >= 2) t += " ponder " + texteCoup(ligne[1]);
     envoi(t);
 }
 
 // The answer to "go" when the game is over at the root: the score of the
-// position (mated, or drawn), then "bestmove 0000".
+// position (mated, or drawn), then "bestmove (none)".
 void envoyerAucunCoup(char issue)
 {
     const bool mat = issue == 'B' || issue == 'N';
-    envoiLignes({std::string("info depth 0 score ") + (mat ? "mate 0" : "cp 0"), "bestmove 0000"});
+    envoiLignes({std::string("info depth 0 score ") + (mat ? "mate 0" : "cp 0"), "bestmove (none)"});
 }
+
+// Seconds "go" waits to answer "bestmove (none)" when the game is over at the
+// root, unless "stop" or another command comes. GNOME Chess asks for the
+// engine's move after the person's move has ended the game, and takes an
+// answer that comes before it has ended the game on its side for an
+// illegal move ("The computer player is confused"): 4 of 8 games answered
+// at once, 1 of 12 half a second later.
+constexpr float ATTENTE_SI_FINIE = 0.5f;
 
 // ---- "position"
 
@@ -230,7 +317,10 @@ struct motsGo {
     std::vector<std::string> racine;  // searchmoves
 };
 
-// Reads the words of a "go"; words it does not know are passed over.
+// Reads the words of a "go"; words it does not know are passed over. Every
+// number is bounded as it is read, before any arithmetic: from 0 to the
+// largest int (times, counts), and a depth or a mate to the deepest the
+// engine searches (a mate in more moves than that cannot be found).
 motsGo lireGo(const std::string& reste)
 {
     static const std::vector<std::string> CLES = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
@@ -240,15 +330,16 @@ motsGo lireGo(const std::string& reste)
     for (std::size_t i = 0; i < m.size(); ++i) {
         const std::string suivant = i + 1 < m.size() ? m[i + 1] : "";
         const int n = std::max(0, lireEntier(suivant));
+        const int plis = std::min(n, LONGUEUR_LIGNE);
         if (m[i] == "wtime") g.temps[0] = n;
         else if (m[i] == "btime") g.temps[1] = n;
         else if (m[i] == "winc") g.increment[0] = n;
         else if (m[i] == "binc") g.increment[1] = n;
         else if (m[i] == "movestogo") g.parPeriode = n;
         else if (m[i] == "movetime") g.tempsFixe = n;
-        else if (m[i] == "depth") g.profondeur = n;
+        else if (m[i] == "depth") g.profondeur = plis;
         else if (m[i] == "nodes") g.noeuds = n;
-        else if (m[i] == "mate") g.mat = n;
+        else if (m[i] == "mate") g.mat = plis;
         else if (m[i] == "infinite") g.infinie = true;
         else if (m[i] == "ponder") g.anticipee = true;
         else if (m[i] == "searchmoves")
@@ -259,10 +350,11 @@ motsGo lireGo(const std::string& reste)
 }
 
 // The search of a "go". A clock (wtime/btime) or "movetime" limits it in time
-// and not in depth (to the deepest the engine searches): on a clock, no
+// and not in depth (to the deepest the engine searches): on a clock (less
+// the Move Overhead and the interface's own share for the moves to come), no
 // iteration starts past the soft limit or when it would likely end past the
-// hard one; with "movetime" the search goes on up to the time less the Move
-// Overhead. "depth" bounds it, alone exactly; "nodes" ends it at that count
+// hard one, and one root move is given after depth 1; with "movetime" the
+// search goes on up to the time less the Move Overhead. "depth" bounds it, alone exactly; "nodes" ends it at that count
 // and "mate" once such a mate is found (alone, it searches as deep as that
 // mate needs); "infinite" to the deepest, then waits for "stop"; "ponder" as
 // an infinite search until ponderhit brings the rest. A "go" with none of
@@ -275,12 +367,14 @@ demandeRecherche demandeGo(const motsGo& g)
     if (g.tempsFixe >= 0) {
         l.limite = l.budget = static_cast<float>(std::max(0, g.tempsFixe - reglages.surcout)) / 1000.0f;
     } else if (horloge) {
-        const tempsDuCoup t = tempsSurHorloge(g.temps[cote], g.increment[cote], g.parPeriode, reglages.surcout);
+        const tempsDuCoup t = tempsSurHorloge(g.temps[cote], g.increment[cote], g.parPeriode, margeParCoup());
         l.budget = t.souple;
         l.limite = t.dur;
         l.prevoir = true;
+        l.seulCoupImmediat = true;
     }
     l.noeuds = static_cast<std::uint64_t>(g.noeuds);
+    l.attenteSiFinie = ATTENTE_SI_FINIE;
     l.mat = g.mat;
     const bool limitee = g.tempsFixe >= 0 || horloge || g.noeuds > 0 || g.infinie || g.anticipee;
     if (g.profondeur > 0)
@@ -291,7 +385,7 @@ demandeRecherche demandeGo(const motsGo& g)
         l.profondeur = PROFONDEUR_DEFAUT;
     demandeRecherche d{};
     d.but = butRecherche::proposer;
-    d.rapport = rapportRecherche{nullptr, envoyerInfo, nullptr, envoyerMeilleurCoup, envoyerAucunCoup};
+    d.rapport = rapportRecherche{nullptr, envoyerInfo, nullptr, envoyerMeilleurCoup, envoyerAucunCoup, envoyerInfo};
     for (const std::string& t : g.racine) {
         coup c;
         if (coupNomme(enCours.courante, t, c)) d.racine.push_back(c);
@@ -333,16 +427,39 @@ void cmdUcinewgame(contexte&)
 
 void cmdPosition(contexte& c) { positionner(c.reste); }
 
-void cmdGo(contexte& c) { demarrerRecherche(std::move(*c.garde), demandeGo(lireGo(c.reste))); }
+void cmdGo(contexte& c)
+{
+    const motsGo g = lireGo(c.reste);
+    const int cote = enCours.courante.trait == NOIR ? 1 : 0;
+    noterGo(cote, g.temps[cote], g.increment[cote], g.anticipee);
+    demarrerRecherche(std::move(*c.garde), demandeGo(g));
+}
 
 void cmdStop(contexte&) { jouerMaintenant(); }
 
-void cmdPonderhit(contexte&) { finirAnticipation(); }
+void cmdPonderhit(contexte&)
+{
+    noterFinAnticipation();
+    finirAnticipation();
+}
 
 void cmdQuit(contexte& c) { quitter(c.continuer); }
 
+// True when a text is a whole number and nothing else: an optional sign,
+// then digits.
+bool nombreEntier(const std::string& t)
+{
+    std::size_t i = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
 // "setoption name NAME [value VALUE]": the name's words up to "value", in
-// any letter case.
+// any letter case. A value that is no whole number in the option's range
+// (trailing text, a fraction, none at all) gets an info line, and the option
+// keeps its value.
 void cmdSetoption(contexte& c)
 {
     const std::vector<std::string> m = mots(c.reste);
@@ -358,9 +475,9 @@ void cmdSetoption(contexte& c)
             return o.regler(v == "true");
         }
         const int n = lireEntier(texte);
-        if (texte.empty() || n < o.min || n > o.max)
-            return envoi("info string " + std::string(o.nom) + " wants a number from " + std::to_string(o.min) +
-                         " to " + std::to_string(o.max));
+        if (!nombreEntier(texte) || n < o.min || n > o.max)
+            return envoi("info string " + std::string(o.nom) + " wants a whole number from " + std::to_string(o.min) +
+                         " to " + std::to_string(o.max) + ", not \"" + texte + "\": it keeps its value");
         return o.regler(n);
     }
     envoi("info string no option \"" + nom + "\"");
@@ -393,4 +510,9 @@ constexpr frontal UCI{COMMANDES, nullptr, inconnu, nullptr, nullptr, true};
 
 const frontal& frontalUci() { return UCI; }
 
-void reinitialiserUci() { reglages = reglagesUci{}; }
+void reinitialiserUci()
+{
+    reglages = reglagesUci{};
+    std::lock_guard<std::mutex> verrou(verrouSuivi);
+    suivi = suiviInterface{};
+}

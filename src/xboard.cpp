@@ -70,29 +70,48 @@ void envoyerCoup(coup c, char issue)
 // Says that the game is over in the position the engine was to move in.
 void annoncerFin(char issue) { envoi(ligneResultat(issue)); }
 
+// Returns the score of an analysis line: the search's own score from White's
+// side, but a mate as xboard's convention gives it, 100000 + N when White
+// mates in N moves and -100000 - N when Black does, which xboard shows as #N
+// and #-N. (The thinking lines of the engine's own move keep the search's
+// score.)
+int scoreAnalyse(int valeur)
+{
+    const int distance = SCORE_MAT - (valeur < 0 ? -valeur : valeur);
+    if (distance > LONGUEUR_LIGNE) return valeur;
+    const int coups = (distance + 1) / 2;  // the mated position lies distance plies away
+    return valeur > 0 ? 100000 + coups : -100000 - coups;
+}
+
 // Writes the analysis line of a finished iteration, while thinking lines are
-// wanted: depth, score, centiseconds since the analysis began, alphabeta
-// calls so far, then the line's moves.
+// wanted: depth, score (scoreAnalyse), centiseconds since the analysis began,
+// alphabeta calls so far, then the line's moves.
 void ecrireAnalyse(const iterationFinie& i)
 {
     if (!verb.load()) return;
     const long centiemes = static_cast<long>(i.secondes * 100.0f);
     char tete[96];
-    std::snprintf(tete, sizeof tete, "%d %d %ld %llu", i.profondeur, i.ligne.pos.valeur, centiemes,
+    std::snprintf(tete, sizeof tete, "%d %d %ld %llu", i.profondeur, scoreAnalyse(i.ligne.pos.valeur), centiemes,
                   static_cast<unsigned long long>(i.noeuds));
     ecrireEcran(tete + texteLigne(i.ligne.ligne, i.ligne.longueur) + "\n");
 }
 
 // The search of the engine's move, under the time control in force: the
-// budget, and the end of the clock (or of the "st" seconds) less a margin as
-// the time limit of a running iteration; the depth "sd" sets, read before
-// each iteration.
+// budget, and as the time limit of a running iteration the end of the clock
+// (or of the "st" seconds) less a margin, at most the clock's share of the
+// moves to the control (the engine's moves counted from the game's set-up);
+// the depth "sd" sets, read before each iteration. The time it spends is
+// charged to the engine's clock, so that without a "time" command the
+// budgets shrink as the clock runs down.
 demandeRecherche demandeDuCoup()
 {
-    const float reserve = tempsParCoup > 0.0f && tempsParCoup < enCours.temps ? tempsParCoup : enCours.temps;
-    return demandeRecherche{butRecherche::jouer,
-                            {0, allouer(cad, enCours.temps), finDIteration(reserve), false},
-                            {ecrireReflexion, nullptr, envoyerCoup, nullptr, annoncerFin}};
+    const int restants = coupsAvantControle(cad.nbCoups, coupsDepuisLeDepart() / 2);
+    limitesRecherche l{};
+    l.profondeur = 0;
+    l.budget = allouer(cad, enCours.temps);
+    l.limite = limiteDIteration(enCours.temps, tempsParCoup, restants);
+    l.chargerHorloge = true;
+    return demandeRecherche{butRecherche::jouer, l, {ecrireReflexion, nullptr, envoyerCoup, nullptr, annoncerFin}};
 }
 
 // The analysis: iterations 1 to 20, no time limit.

@@ -564,7 +564,10 @@ TEST(Commandes, LesCommandesDInformationSontServiesPendantLaRecherche)
     s.envoyer("new");
     s.envoyer("force");
     s.envoyer(std::string("setboard ") + FEN_QUATRE_NOIRS);
-    for (const char* l : {"post", "sd 5", "go"}) s.envoyer(l);
+    // A search that outlasts the commands whatever the machine's load: a
+    // thousand seconds on the clock and no depth limit to speak of; Move Now
+    // ends it once the commands are served.
+    for (const char* l : {"post", "sd 20", "time 100000", "go"}) s.envoyer(l);
     ASSERT_FALSE(s.attendreLigne("1 ", 20s).empty());
     for (const char* l : {"ping 1", "board", "moves", "level 40 5 0", "otim 100", "hint", "computer",
                           "name Quelqu Un", "accepted ping", "go", "ping 2"})
@@ -574,6 +577,7 @@ TEST(Commandes, LesCommandesDInformationSontServiesPendantLaRecherche)
     ASSERT_EQ(s.attendreLigne("pong 2", 20s), "pong 2");
     EXPECT_TRUE(lignesCommencant(s.sortie(), "move ").empty()) << "the search ended before the pings";
     // The search was not disturbed: it plays Black's move on the position set up.
+    s.envoyer("?");
     const std::string ligne = s.attendreLigne("move ", 60s);
     ASSERT_FALSE(ligne.empty());
     EXPECT_TRUE(coupLegal(convFEN(FEN_QUATRE_NOIRS), ligne.substr(5)).has_value()) << ligne;

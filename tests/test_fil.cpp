@@ -417,6 +417,22 @@ TEST(Limites, StUnAvecSdNeufCoupeLIteration)
     EXPECT_LT(r.secondes, 10.0);  // generous: a loaded machine must not fail it
 }
 
+// On a clock of 40 moves in a minute, with no depth limit to speak of, a move
+// takes at most its share of the clock, a fortieth, and not most of it: the
+// iteration still running then stops (on a middlegame where depth 7 takes
+// seconds, this move took ten).
+TEST(Limites, UnCoupNePrendQueSaPartDeLHorloge)
+{
+    const coupJoue r = jouer({"new", "force", "level 40 1 0", "time 6000", std::string("setboard ") + GAMBIT_DAME,
+                              "sd 20", "nopost", "go"});
+    ASSERT_NE(r.attendue, "") << r.sortie;
+    EXPECT_EQ(r.code, 0);
+    std::printf("[ time     ] 60 s for 40 moves, sd 20: %s after %.3f s (its share: 1.5 s)\n", r.attendue.c_str(),
+                r.secondes);
+    RecordProperty("secondes", std::to_string(r.secondes));
+    EXPECT_LT(r.secondes, 6.0);  // generous: a loaded machine must not fail it
+}
+
 // A "level" after "st" drops that limit: an iteration is cut short again only
 // to save the clock, so the search reaches the depth "sd" sets, though its
 // last iteration takes more than the second "st" gave (a budget of half the
@@ -435,6 +451,41 @@ TEST(Limites, LevelApresStNeCoupePlus)
     ASSERT_NE(r.attendue, "") << r.sortie;
     const lecture l = trier(r.sortie);
     EXPECT_EQ(coupsDeLIteration(l.reflexions, PROFONDEUR), textesRacine(GAMBIT_DAME));
+}
+
+// Under xboard the engine's own clock runs down with the time its searches
+// take: after one "time" and none again, each search that spends its budget,
+// or runs to its time limit, lowers the clock, the budgets shrink, and once
+// the clock is below zero every search stops after its first iteration. The
+// clock starts at a hundredth of a second, which searches use up within a few
+// hundred moves on any machine (a loaded one sooner: it charges more).
+TEST(Limites, SansTimeLHorlogeDuMoteurBaisseDeRechercheEnRecherche)
+{
+    constexpr int MAXIMUM = 5000;  // searches
+    constexpr int SUITE = 20;      // successive searches of depth 1 only that show the clock spent
+    sessionMoteur s;
+    for (const char* c : {"xboard", "new", "post", "time 1", "sd 7"}) s.envoyer(c);
+    std::vector<int> profondeurs;
+    int suite = 0;
+    while (suite < SUITE && profondeurs.size() < MAXIMUM) {
+        for (const std::string& c : {std::string("force"), std::string("setboard ") + FEN_DEPART, std::string("go")})
+            s.envoyer(c);
+        int profondeur = 0;
+        for (std::string ligne = s.attendreLigne("", 30s); ligne.rfind("move ", 0) != 0;
+             ligne = s.attendreLigne("", 30s)) {
+            ASSERT_NE(ligne, "") << "no move after " << profondeurs.size() << " searches";
+            reflexion r;
+            if (lireReflexion(ligne, r)) profondeur = std::max(profondeur, r.profondeur);
+        }
+        profondeurs.push_back(profondeur);
+        suite = profondeur == 1 ? suite + 1 : 0;
+    }
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
+    ASSERT_EQ(suite, SUITE) << "after " << profondeurs.size() << " searches the last went to depth "
+                            << profondeurs.back();
+    std::printf("[ clock    ] first search to depth %d; depth 1 only from search %zu on\n", profondeurs.front(),
+                profondeurs.size() - SUITE + 1);
 }
 
 // ---------------------------------------------------------------- concurrency

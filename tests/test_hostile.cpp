@@ -6,6 +6,7 @@
 // with the stop note.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,8 @@ std::vector<casHostile> casHostiles()
              return s;
          }(), ""},
         // NUL bytes and bytes above 127
-        {"nul_dans_commande", octets("pi\0ng 5\n"), ""},
-        {"nul_en_tete", octets("\0ping 5\n"), ""},
+        {"nul_dans_commande", octets("pi\0ng 5\n"), "pong 5"},
+        {"nul_en_tete", octets("\0ping 5\n"), "pong 5"},
         {"nul_dans_coup", octets("new\nforce\ne2\0e4\nboard\n"), ""},
         {"nul_dans_fen", octets("new\nsetboard rnbqkbnr/pp\0pppppp/8 w\nmoves\n"), ""},
         {"octets_hauts", "\xc3\xa9\xff\x80\xfe\n", ""},
@@ -96,6 +97,10 @@ std::vector<casHostile> casHostiles()
         {"time_enorme", "new\ntime " + repete('9', 100) + "\ngo\n", ""},
         {"st_negatif", "new\nst -1\ngo\n", ""},
         {"st_zero", "new\nst 0\ngo\n", ""},
+        {"st_aux_bornes", "new\nst 2147483647\nsd 3\ngo\nforce\nst -2147483648\ngo\n", ""},
+        {"level_aux_bornes", "new\nlevel 2147483647 2147483647 2147483647\nsd 3\ngo\nforce\n"
+                             "level -2147483648 -2147483648 -2147483648\ngo\n", ""},
+        {"time_aux_bornes", "new\nsd 3\ntime 99999999999999999999\ngo\nforce\ntime -99999999999999999999\ngo\n", ""},
         {"otim_ordures", "otim\notim abc\notim -1e999\n", ""},
         {"ping_long", "ping 99999999999\n", "pong 99999999999"},
         {"ping_negatif", "ping -5\n", "pong -5"},
@@ -150,6 +155,79 @@ TEST_P(Hostile, RepondEtSArreteProprement)
 
 INSTANTIATE_TEST_SUITE_P(Entrees, Hostile, ::testing::ValuesIn(casHostiles()),
                          [](const ::testing::TestParamInfo<casHostile>& i) { return i.param.nom; });
+
+// A line ends at its line feed whatever bytes it holds: a NUL byte inside it
+// is dropped, and nothing after it is lost, cut into a line of its own or
+// glued to the next line; the log gets each line whole, with its line end.
+TEST(HostileNul, UneLigneFinitASonSautDeLigne)
+{
+    const struct {
+        const char* nom;
+        std::string entree;
+        std::vector<std::string> sorties;  // stdout line by line, from the end of the greeting "uci" gets
+        std::vector<std::string> recues;   // the log's entries of received lines
+    } cas[] = {
+        {"xboard", octets("xboard\nping 1\0\npi\0ng 2\nping\0 3\n\0\0\nping 4\n"),
+         {"pong 1", "pong 2", "pong 3", "pong 4"},
+         {"-> xboard", "-> ping 1", "-> ping 2", "-> ping 3", "-> ping 4"}},
+        {"UCI", octets("uci\nis\0ready\nisready\n\0isready\0\n"),
+         {"uciok", "readyok", "readyok", "readyok"},
+         {"-> uci", "-> isready", "-> isready", "-> isready"}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const sortieMoteur r = lancerMoteur(c.entree, 30s);
+        EXPECT_EQ(r.code, 0);
+        std::vector<std::string> lignes = decouper(r.sortie);
+        const auto accueil = std::find(lignes.begin(), lignes.end(), "uciok");
+        if (accueil != lignes.end()) lignes.erase(lignes.begin(), accueil);
+        EXPECT_EQ(lignes, c.sorties) << r.sortie;
+        EXPECT_EQ(lignesCommencant(r.journal, "-> "), c.recues) << r.journal;
+        EXPECT_EQ(r.journal.find('\0'), std::string::npos);
+    }
+}
+
+// Numbers at the ends of their range, or past them, in each word of "go" and
+// in "setoption": each is bounded as it is read, before any arithmetic (the
+// sanitizer build stops at the first that would overflow), and the "go" still
+// gets one bestmove; a value out of an option's range gets an info line.
+TEST(HostileNombres, GoEtOptionsAuxBornes)
+{
+    const struct {
+        const char* commande;
+        int informations;  // info string lines it gets
+    } cas[] = {
+        {"go mate 1073741824", 0},
+        {"go mate 2147483647", 0},
+        {"go mate 99999999999999999999", 0},
+        {"go mate -2147483648", 0},
+        {"go depth 2147483647", 0},
+        {"go depth -99999999999", 0},
+        {"go nodes 99999999999999999999", 0},
+        {"go movetime 2147483647", 0},
+        {"go movetime -2147483648", 0},
+        {"go wtime 2147483647 btime 2147483647 winc 2147483647 binc 2147483647 movestogo 2147483647", 0},
+        {"go wtime -2147483648 btime -1 winc -99999999999 binc -5 movestogo -7", 0},
+        {"go wtime 1 btime 1 movestogo 2147483647", 0},
+        {"go wtime 99999999999999999999 btime 0 winc 99999999999999999999 movestogo 99999999999999999999", 0},
+        {"setoption name Move Overhead value 2147483647\ngo movetime 1", 1},
+        {"setoption name Move Overhead value -2147483648\ngo wtime 1 btime 1", 1},
+        {"setoption name Move Overhead value 99999999999999999999\ngo movetime 99999999999999999999", 1},
+        {"setoption name Move Overhead value 5000\ngo movetime 1", 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.commande);
+        const sortieMoteur r =
+            lancerMoteur(std::string("uci\nposition startpos\n") + c.commande + "\nstop\nisready\nquit\n", 60s);
+        EXPECT_FALSE(r.expire);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(lignesCommencant(r.sortie, "bestmove ").size(), 1u) << r.sortie;
+        EXPECT_EQ(lignesCommencant(r.sortie, "readyok").size(), 1u) << r.sortie;
+        EXPECT_EQ(lignesCommencant(r.sortie, "info string").size(), static_cast<std::size_t>(c.informations))
+            << r.sortie;
+        EXPECT_EQ(r.erreurs, "");
+    }
+}
 
 // Input that ends while a search runs: the engine stops the search, writes
 // the stop note and exits with status 0, without waiting for the search.

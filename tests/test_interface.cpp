@@ -439,11 +439,11 @@ TEST(Analyse, SuitLaPositionEtNeJoueJamais)
 {
     sessionMoteur s;
     envoyerTout(s, {"new", "force", std::string("setboard ") + MAT_EN_UN_BLANC, "post", "analyze"});
-    ASSERT_FALSE(s.attendreLigne("4 31999 ", 60s).empty()) << s.sortie();
+    ASSERT_FALSE(s.attendreLigne("4 100001 ", 60s).empty()) << s.sortie();
     envoyerTout(s, {".", "bk", "a1a8"});  // the mate is played: nothing is left to analyse
     ASSERT_TRUE(synchroniserSession(s, 1));
     envoyerTout(s, {"undo"});
-    ASSERT_FALSE(s.attendreLigne("3 31999 ", 60s).empty());
+    ASSERT_FALSE(s.attendreLigne("3 100001 ", 60s).empty());
     envoyerTout(s, {"nopost", std::string("setboard ") + MAT_EN_UN_NOIR});
     ASSERT_TRUE(synchroniserSession(s, 2));
     const std::size_t apresNopost = s.sortie().size();
@@ -451,7 +451,7 @@ TEST(Analyse, SuitLaPositionEtNeJoueJamais)
     s.lireDisponible();
     EXPECT_EQ(s.sortie().size(), apresNopost) << "output with nopost: " << s.sortie().substr(apresNopost);
     envoyerTout(s, {"post", std::string("setboard ") + MAT_EN_UN_NOIR});
-    ASSERT_FALSE(s.attendreLigne("2 -31999 ", 60s).empty());
+    ASSERT_FALSE(s.attendreLigne("2 -100001 ", 60s).empty());
     envoyerTout(s, {"exit", "g8f8"});  // force mode stays: no search for this move
     ASSERT_TRUE(synchroniserSession(s, 3));
     const std::size_t apresExit = s.sortie().size();
@@ -479,14 +479,55 @@ TEST(Analyse, SuitLaPositionEtNeJoueJamais)
         EXPECT_GE(lignes[i].centiemes, lignes[i - 1].centiemes);
         EXPECT_GT(lignes[i].noeuds, lignes[i - 1].noeuds);
     }
-    // from depth 2 the mate shows in the score, from White's side, and the
-    // line starts with the mating move; no line is longer than its depth
+    // from depth 2 the mate in one shows in the score, from White's side, as
+    // xboard reads mates, and the line starts with the mating move; no line
+    // is longer than its depth
     for (const ligneAnalyse& a : lignes) {
         EXPECT_LE(static_cast<int>(a.coups.size()), a.profondeur);
         if (a.profondeur >= 2) {
-            EXPECT_EQ(std::abs(a.score), 31999);
+            EXPECT_EQ(std::abs(a.score), 100001);
             EXPECT_EQ(a.coups[0], a.score > 0 ? "a1a8" : "a8a1");
         }
+    }
+}
+
+// A mate in an analysis line as xboard reads one, from White's side:
+// 100000 + N when White mates in N moves, -100000 - N when White is mated in
+// N, whichever side is to move (xboard shows #N and #-N); any other score as
+// the search gives it.
+TEST(Analyse, LesMatsCommeXboardLesLit)
+{
+    // White to move, mated in one: Kh2, the only move, then Rh8 mate.
+    constexpr const char* BLANC_MAT_EN_UN = "r7/8/8/8/8/8/5k2/7K w - - 0 1";
+    // White mates in two with the two rooks.
+    constexpr const char* MAT_EN_DEUX_BLANC = "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1";
+    struct cas {
+        const char* fen;
+        int profondeur;
+        int score;
+        const char* premier;  // the line's first move
+    };
+    const cas table[] = {
+        {MAT_EN_UN_BLANC, 1, 200, nullptr},      // at depth 1 the mate is not seen: material
+        {MAT_EN_UN_BLANC, 2, 100001, "a1a8"},    // White mates in one
+        {MAT_EN_UN_NOIR, 2, -100001, "a8a1"},    // Black to move mates in one
+        {BLANC_MAT_EN_UN, 3, -100001, "h1h2"},   // White to move is mated in one
+        {MAT_EN_DEUX_BLANC, 4, 100002, nullptr}, // a mate in two moves, three plies
+    };
+    for (const cas& c : table) {
+        SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(c.profondeur));
+        sessionMoteur s;
+        envoyerTout(s, {"new", "force", std::string("setboard ") + c.fen, "post", "analyze"});
+        const std::string ligne = s.attendreLigne(std::to_string(c.profondeur) + " ", 60s);
+        ASSERT_FALSE(ligne.empty()) << s.sortie();
+        const std::optional<ligneAnalyse> a = lireAnalyse(ligne);
+        ASSERT_TRUE(a.has_value()) << ligne;
+        EXPECT_EQ(a->score, c.score) << ligne;
+        if (c.premier) {
+            EXPECT_EQ(a->coups[0], c.premier) << ligne;
+        }
+        envoyerTout(s, {"exit"});
+        quitter(s);
     }
 }
 

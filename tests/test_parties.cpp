@@ -273,6 +273,21 @@ bilanPartie jouerPartie(const scenario& sc, unsigned graine)
         }
     }
 
+    // The half-moves ran out with the engine to move: its move is on the
+    // way, and comes before the answer to a ping however fast it is found.
+    if (b.fin.empty() && b.demiCoups >= sc.maxDemiCoups && g.courante.trait == sc.camp && finDue(g).empty()) {
+        const std::string ligne = s.attendreLigne("", 30s);
+        if (ligne.rfind("move ", 0) != 0 || !coupLegal(g.courante, ligne.substr(5))) {
+            ADD_FAILURE() << "expected a legal move, got '" << ligne << "' after" << b.coups;
+        } else {
+            faireCoup(g, ligne.substr(5));
+            b.coups += " " + ligne.substr(5);
+            const std::string apres = finDue(g);
+            if (!apres.empty()) {
+                EXPECT_EQ(s.attendreLigne("", 30s), apres) << "after" << b.coups;
+            }
+        }
+    }
     // Nothing more may come: the next line is the answer to a ping.
     s.envoyer("ping 1");
     EXPECT_EQ(s.attendreLigne("", 30s), "pong 1") << "after" << b.coups;

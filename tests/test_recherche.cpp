@@ -4,6 +4,8 @@
 // time control fields, the depth bound of "sd").
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
@@ -509,6 +511,59 @@ TEST_F(Horloge, BudgetDUnCoup)
     EXPECT_EQ(defaut.duree, 300);
     EXPECT_EQ(defaut.increment, 0);
     EXPECT_EQ(defaut.nbCoups, 40);
+}
+
+// The time limit of a running iteration: the end of the clock or of the "st"
+// seconds less a margin, and at most the clock's share of the moves to the
+// control (the case: 23.3 s left at move 10 of 40, where one move
+// took 20.9 s).
+TEST_F(Horloge, LimiteDIterationGardeUneReservePourLesCoupsRestants)
+{
+    const struct {
+        const char* nom;
+        float temps;
+        float parCoup;
+        int restants;
+        float limite;
+    } cas[] = {
+        {"move 10 of 40: the share of 31 moves", 23.3f, 0.0f, 31, 23.3f / 31.0f},
+        {"first move of 40", 60.0f, 0.0f, 40, 1.5f},
+        {"two moves to go: half the clock", 10.0f, 0.0f, 2, 5.0f},
+        {"last move before the control: the end of the clock", 23.3f, 0.0f, 1, 23.3f - 0.1f - 2.33f},
+        {"st 1 on a full clock", 300.0f, 1.0f, 1, 0.8f},
+        {"st longer than the clock", 2.0f, 5.0f, 1, 1.7f},
+        {"st 5 with 2 moves to go on 4 s", 4.0f, 5.0f, 2, 2.0f},
+        {"a clock near its end: the margin wins", 0.1f, 0.0f, 1, -0.01f},
+        {"a clock below zero", -1.0f, 0.0f, 40, -1.0f},
+        {"no moves counted: one", 10.0f, 0.0f, 0, 8.9f},
+    };
+    for (const auto& c : cas) EXPECT_FLOAT_EQ(limiteDIteration(c.temps, c.parCoup, c.restants), c.limite) << c.nom;
+
+    const struct {
+        int nbCoups;
+        std::size_t joues;
+        int restants;
+    } controles[] = {{40, 0, 40}, {40, 9, 31}, {40, 39, 1}, {40, 40, 40}, {40, 85, 35}, {1, 17, 1},
+                     {0, 5, 40}, {-3, 5, 40}, {INT_MIN, 7, 40}, {INT_MAX, 0, INT_MAX}};
+    for (const auto& c : controles)
+        EXPECT_EQ(coupsAvantControle(c.nbCoups, c.joues), c.restants) << c.nbCoups << " " << c.joues;
+
+    // Every move of a period running to its limit still leaves the next one
+    // its share: the clock lasts to the control, and no move before the last
+    // takes more than half of what is left.
+    for (float debut : {1.0f, 60.0f, 300.0f}) {
+        float temps = debut;
+        for (std::size_t joues = 0; joues < 40; ++joues) {
+            const int restants = coupsAvantControle(40, joues);
+            const float limite = limiteDIteration(temps, 0.0f, restants);
+            if (restants > 1) {
+                EXPECT_LE(limite, temps / 2.0f) << debut << " s, move " << joues + 1;
+            }
+            EXPECT_GE(temps, debut / 40.0f * 0.999f) << debut << " s, move " << joues + 1;
+            temps -= std::max(0.0f, limite);
+        }
+        EXPECT_GT(temps, 0.0f) << debut;
+    }
 }
 
 TEST_F(Horloge, ApresStLeBudgetEstLaMoitieDeLHorloge)

@@ -79,10 +79,10 @@ TEST(SansFil, LeMoteurJoueQuandMeme)
     for (const std::string& l : {std::string("force"), std::string("setboard ") + MAT_EN_UN_BLANC, std::string("post"),
                                  std::string("analyze")})
         s.envoyer(l);
-    ASSERT_FALSE(s.attendreLigne("2 31999 ", 60s).empty()) << s.sortie();
+    ASSERT_FALSE(s.attendreLigne("2 100001 ", 60s).empty()) << s.sortie();
     s.envoyer("ping 1");
     EXPECT_EQ(s.attendreLigne("pong", 60s), "pong 1");
-    EXPECT_FALSE(s.attendreLigne("2 31999 ", 60s).empty()) << "the analysis did not go on";
+    EXPECT_FALSE(s.attendreLigne("2 100001 ", 60s).empty()) << "the analysis did not go on";
     s.envoyer("exit");
     s.envoyer("quit");
     EXPECT_EQ(s.fermer(60s), 0);

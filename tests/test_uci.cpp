@@ -70,7 +70,7 @@ TEST(Uci, PoigneeDeMainEtProfondeurFixe)
     s.envoyer("uci");
     EXPECT_EQ(s.attendreLigne("", 10s), "id name Orvanelle 0.4.2.0.2");
     EXPECT_EQ(s.attendreLigne("", 10s).rfind("id author ", 0), 0u);
-    EXPECT_EQ(s.attendreLigne("", 10s), "option name Move Overhead type spin default 30 min 0 max 5000");
+    EXPECT_EQ(s.attendreLigne("", 10s), "option name Move Overhead type spin default 100 min 0 max 5000");
     EXPECT_EQ(s.attendreLigne("", 10s), "option name Ponder type check default false");
     EXPECT_EQ(s.attendreLigne("", 10s), "uciok");
     s.envoyer("isready");
@@ -187,7 +187,7 @@ TEST(Uci, TempsInfiniEtStop)
 }
 
 // Exactly one "bestmove" for each "go": also when the game is over at the
-// root ("0000"), when "stop" comes before the end of a depth-1 search or after
+// root ("(none)"), when "stop" comes before the end of a depth-1 search or after
 // the search is over, and when a "position" or a "go" comes while one runs.
 TEST(Uci, UnMeilleurCoupParGo)
 {
@@ -205,8 +205,8 @@ TEST(Uci, UnMeilleurCoupParGo)
     }
     s.lireDisponible(300ms);
     ASSERT_EQ(lignesCommencant(s.sortie(), "bestmove").size(), 6u) << s.sortie();
-    EXPECT_EQ(meilleurs[0], "bestmove 0000");
-    EXPECT_EQ(meilleurs[1], "bestmove 0000");
+    EXPECT_EQ(meilleurs[0], "bestmove (none)");
+    EXPECT_EQ(meilleurs[1], "bestmove (none)");
     const position apresD4 = *apresCoup(convFENSansJournal(FEN_DEPART), "d2d4");
     for (std::size_t i = 2; i < 6; ++i) {
         const position& ou = i < 4 ? convFENSansJournal(FEN_DEPART) : apresD4;
@@ -243,7 +243,7 @@ TEST(Uci, LongueLignePosition)
 }
 
 // Hostile "position" lines: an info line at most, the position kept sound,
-// and "go" then still answers with a legal move or "0000".
+// and "go" then still answers with a legal move or "(none)".
 TEST(Uci, LignesPositionHostiles)
 {
     struct cas {
@@ -282,7 +282,7 @@ TEST(Uci, LignesPositionHostiles)
         for (const std::string& l : lignes) info = info || l.rfind("info string", 0) == 0;
         EXPECT_EQ(info, c.info);
         if (c.fen == nullptr) {
-            EXPECT_EQ(lignes.back(), "bestmove 0000");
+            EXPECT_EQ(lignes.back(), "bestmove (none)");
         } else {
             EXPECT_TRUE(coupLegal(convFENSansJournal(c.fen), coupDe(lignes.back())).has_value()) << lignes.back();
         }
@@ -319,7 +319,7 @@ TEST(Uci, ChaqueLimiteDuGo)
         const char* coup;      // the move, "" any
     };
     const std::vector<cas> tous = {
-        {"movetime", MILIEU, "go movetime 500", 0.45, 10, 0, 0, 0, ""},
+        {"movetime", MILIEU, "go movetime 500", 0.39, 10, 0, 0, 0, ""},  // less the Move Overhead, 100 ms
         {"a clock, sudden death", MILIEU, "go wtime 10000 btime 10000", 0.0, 10, 0, 1, 0, ""},
         {"a clock with increment", MILIEU, "go wtime 2000 btime 2000 winc 500 binc 500", 0.0, 2, 0, 1, 0, ""},
         {"a clock, one move to the control", MILIEU, "go wtime 1000 btime 1000 movestogo 1", 0.0, 1, 0, 1, 0, ""},
@@ -405,6 +405,106 @@ TEST(Uci, ReflexionAnticipee)
     }
 }
 
+// The last info line before "bestmove" gives the whole search's totals, as
+// an interface reads them: after "go nodes N" about N nodes, after "go
+// movetime T" about T less the Move Overhead (the engine's own measure, so
+// it holds under load); its depth and line those of the last finished
+// iteration, whose move is played.
+TEST(Uci, DerniereInfoDonneLesTotaux)
+{
+    struct cas {
+        std::string go;
+        long long noeudsMin, noeudsMax;  // the last info's count; 0: any
+        long long tempsMin;               // the last info's time at least, milliseconds
+    };
+    const cas tous[] = {
+        {"go nodes 100000", 100000, 101000, 0},
+        {"go nodes 1000000", 1000000, 1010000, 0},
+        {"go movetime 1000", 0, 0, 1000 - 100 - 5},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.go);
+        sessionMoteur s;
+        for (const std::string& l : {std::string("uci"), std::string("position fen ") + MILIEU, c.go}) s.envoyer(l);
+        const std::vector<std::string> lignes = jusquAuMeilleurCoup(s);
+        std::vector<infoUci> infos;
+        for (const std::string& l : lignes)
+            if (std::optional<infoUci> i = lireInfo(l)) infos.push_back(*i);
+        ASSERT_GE(infos.size(), 2u) << s.sortie();
+        const infoUci& derniere = infos.back();
+        std::printf("[ totaux   ] %-18s %s\n", c.go.c_str(), lignes[lignes.size() - 2].substr(0, 70).c_str());
+        if (c.noeudsMax) {
+            EXPECT_GE(derniere.noeuds, c.noeudsMin);
+            EXPECT_LE(derniere.noeuds, c.noeudsMax);
+        }
+        EXPECT_GE(derniere.temps, c.tempsMin);
+        // the search went on past its last finished iteration: the totals
+        // come after that iteration's line, with its depth and line
+        const infoUci& iteration = infos[infos.size() - 2];
+        EXPECT_GT(derniere.noeuds, iteration.noeuds);
+        EXPECT_EQ(derniere.profondeur, iteration.profondeur);
+        EXPECT_EQ(derniere.pv, iteration.pv);
+        EXPECT_EQ(coupDe(lignes.back()), derniere.pv[0]);
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
+    }
+}
+
+// A ponder that has run past the whole time of its clock (the hard limit of
+// 60 s in sudden death is 3/40 of it, 4.5 s; the ponder lasts 5 s): the time
+// spent pondering counts, so on ponderhit the move comes at once, well
+// within a third of the soft limit (1.5 s), not after a new budget.
+TEST(Uci, ReflexionLongueCompteSurPonderhit)
+{
+    sessionMoteur s;
+    for (const std::string& l : {std::string("uci"), std::string("setoption name Ponder value true"),
+                                 std::string("position fen ") + MILIEU,
+                                 std::string("go ponder wtime 60000 btime 60000")})
+        s.envoyer(l);
+    ASSERT_FALSE(s.attendreLigne("info depth 3 ", 30s).empty());
+    s.lireDisponible(5s);
+    ASSERT_TRUE(lignesCommencant(s.sortie(), "bestmove").empty()) << "a bestmove while pondering";
+    const auto debut = std::chrono::steady_clock::now();
+    s.envoyer("ponderhit");
+    const std::string meilleur = s.attendreLigne("bestmove", 30s);
+    const double secondes = depuis(debut);
+    std::printf("[ ponder   ] after 5 s: %s %.3f s after ponderhit\n", meilleur.c_str(), secondes);
+    ASSERT_FALSE(meilleur.empty());
+    EXPECT_LT(secondes, 0.5);
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
+}
+
+// One move to search on a clock: that move after depth 1, not a search of
+// the clock's share (which goes ten plies deep in the first position).
+TEST(Uci, UnSeulCoupJoueAussitot)
+{
+    struct cas {
+        const char* fen;
+        const char* go;
+        const char* coup;
+    };
+    const cas tous[] = {
+        {"5r1k/8/2p5/3pP3/4K3/8/8/2br4 w - d6 0 2", "go wtime 300000 btime 300000", "e5d6"},
+        {FEN_DEPART, "go wtime 300000 btime 300000 winc 2000 binc 2000 searchmoves g1f3", "g1f3"},
+    };
+    for (const cas& c : tous) {
+        SCOPED_TRACE(c.fen);
+        sessionMoteur s;
+        for (const std::string& l : {std::string("uci"), std::string("position fen ") + c.fen, std::string(c.go)})
+            s.envoyer(l);
+        const std::vector<std::string> lignes = jusquAuMeilleurCoup(s);
+        ASSERT_EQ(lignesCommencant(s.sortie(), "info depth").size(), 1u) << s.sortie();
+        const std::optional<infoUci> i = lireInfo(lignes[lignes.size() - 2]);
+        ASSERT_TRUE(i.has_value()) << s.sortie();
+        EXPECT_EQ(i->profondeur, 1);
+        EXPECT_LT(i->noeuds, 100);
+        EXPECT_EQ(lignes.back(), std::string("bestmove ") + c.coup);
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(20s), 0);
+    }
+}
+
 // White space as the protocol allows: leading, trailing, tabs, several spaces;
 // a first line of spaces and "   uci" still opens the session; a word UCI
 // does not know before "uci" does not make it an xboard session.
@@ -423,7 +523,8 @@ TEST(Uci, EspacesEtPremiereLigne)
 }
 
 // The end of the input while a search runs: its bestmove, then the engine
-// ends. A root where the game is over: its score, then "bestmove 0000".
+// ends. A root where the game is over: its score, then "bestmove (none)",
+// at once on "quit", else after half a second.
 TEST(Uci, FinDEntreeEtRacineFinie)
 {
     const sortieMoteur r = lancerMoteur(std::string("uci\nposition fen ") + MILIEU + "\ngo infinite\n");
@@ -440,8 +541,18 @@ TEST(Uci, FinDEntreeEtRacineFinie)
         const std::vector<std::string> l = decouper(f.sortie);
         ASSERT_GE(l.size(), 2u);
         EXPECT_EQ(l[l.size() - 2], c.info);
-        EXPECT_EQ(l.back(), "bestmove 0000");
+        EXPECT_EQ(l.back(), "bestmove (none)");
     }
+    // left alone, the answer waits half a second: an interface that asks
+    // after its own end of the game has shown that end by then
+    sessionMoteur s;
+    for (const char* l : {"uci", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) s.envoyer(l);
+    const auto debut = std::chrono::steady_clock::now();
+    s.envoyer("go wtime 60000 btime 60000");
+    EXPECT_EQ(s.attendreLigne("bestmove", 20s), "bestmove (none)");
+    EXPECT_GE(depuis(debut), 0.45);
+    s.envoyer("quit");
+    EXPECT_EQ(s.fermer(20s), 0);
 }
 
 // Options: listed at "uci", set by "setoption" in any letter case; a wrong
@@ -457,6 +568,36 @@ TEST(Uci, Options)
         if (std::optional<infoUci> i = lireInfo(l)) derniere = i;
     ASSERT_TRUE(derniere.has_value());
     EXPECT_LT(derniere->temps, 1000 - 400 + 50) << "the overhead was not kept back";
+}
+
+// A spin option takes a whole number and nothing else: a value with trailing
+// text, a fraction, no digits or none at all gets an info line and the option
+// keeps its value. Move Overhead is kept at 400, and "go movetime 400" then
+// leaves no time for more than the first iteration, whatever the machine.
+TEST(Uci, ValeurDOptionMalFormeeGardeLAncienne)
+{
+    const char* valeurs[] = {" value abc", " value 300abc", " value 12.5", " value", "", " value 3 00",
+                             " value 0x10", " value -", " value 99999999999999999999"};
+    for (const char* v : valeurs) {
+        SCOPED_TRACE(v);
+        const sortieMoteur r =
+            lancerMoteur(std::string("uci\nsetoption name Move Overhead value 400\nsetoption name Move Overhead") + v +
+                         "\nposition startpos\ngo movetime 400\nisready\nquit\n");
+        const std::vector<std::string> infos = lignesCommencant(r.sortie, "info string");
+        if (infos.size() != 1u) {
+            ADD_FAILURE() << "not one info string: " << r.sortie;
+            continue;
+        }
+        EXPECT_EQ(infos[0].rfind("info string Move Overhead wants a whole number from 0 to 5000", 0), 0u) << infos[0];
+        bool iteration = false;
+        for (const std::string& l : decouper(r.sortie))
+            if (std::optional<infoUci> i = lireInfo(l)) {
+                iteration = true;
+                EXPECT_EQ(i->profondeur, 1) << "the overhead did not stay at 400 ms: " << l;
+            }
+        EXPECT_TRUE(iteration) << r.sortie;
+        EXPECT_EQ(lignesCommencant(r.sortie, "bestmove ").size(), 1u);
+    }
 }
 
 // Only a first word "uci" opens a UCI session: in an xboard session "uci" is

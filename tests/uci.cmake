@@ -4,6 +4,10 @@
 #                        Level 0, two at once; fails on a flag, an illegal
 #                        move (Stockfish's perft 1 is the rule), an engine
 #                        that exits, hangs or does not leave on quit
+#   uci-delai-interface  2 games at 1 minute against Stockfish, the referee
+#                        charging each move 0.15 s more, as an interface that
+#                        takes its own time on every move: the engine's clock
+#                        never falls below half a second
 #   uci-arbitre          the referee itself, against a faulty engine
 #                        (data/uci/moteur-fautif) once per kind of fault and
 #                        three times without one: the summary, the exit
@@ -32,6 +36,11 @@ if(Python3_Interpreter_FOUND)
                        RUN_SERIAL TRUE)
 
   if(NOT ORVANELLE_SANITISE)
+    add_test(NAME uci-delai-interface
+      COMMAND ${Python3_EXECUTABLE} ${ORVANELLE_UCI_OUTIL} --engine $<TARGET_FILE:orvanelle>
+              --games 2 --concurrency 2 --tc 60 --gui-delay 0.15 --reserve 0.5 --max-moves 80
+              --second-options "Skill Level=0,Move Overhead=300" --out ${ORVANELLE_UCI_SORTIE}/delai)
+    set_tests_properties(uci-delai-interface PROPERTIES LABELS uci SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
     add_test(NAME uci-arbitre
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/uci/verifier-arbitre
               ${ORVANELLE_UCI_OUTIL} ${CMAKE_CURRENT_SOURCE_DIR}/data/uci/moteur-fautif

@@ -23,8 +23,11 @@
 #                       an en-passant capture; checked through xboard's debug
 #                       log, the engine's log, and xboard's position against
 #                       the engine's board (needs xdotool, xclip, ImageMagick)
-#   cecp-gui-pychess-setboard, cecp-gui-gnome-horloge-cecp and -uci
-#                       PyChess and GNOME Chess driven by tools/cecp-gui:
+#   xboard-gui-maison   two of those scenarios with a hostile ~/.xboardrc in
+#                       the user's home (data/xboard/verifier-maison)
+#   pychess-gui-setboard, gnome-chess-gui-horloge-cecp and -uci
+#                       PyChess and GNOME Chess driven by tools/pychess-gui
+#                       and tools/gnome-chess-gui:
 #                       set-ups from PyChess's custom-position dialog, and a
 #                       whole game on GNOME Chess's one-minute clock at the
 #                       README's hardest level (need the GUI, xdotool,
@@ -41,7 +44,10 @@
 #                       0.1" gives "go wtime 5000 btime 5000"): increments
 #                       of 0.1 s are sent by tools/uci-match (tests/uci.cmake)
 # Each fails on an illegal move, a loss on time, a false claim, an engine that
-# exits or hangs, or a game that does not end normally. Without xboard, Xvfb
+# exits or hangs, or a game that does not end normally. xboard and the other
+# GUIs run in a throw-away home of their own: xboard through the library
+# orvanelle-maison (tools/maison.cpp), since it takes "~" from the user
+# database, not from $HOME. Without xboard, Xvfb
 # or hoichess they print a SKIPPED line and are reported as skipped.
 #
 # In the sanitizer builds only the fixed-depth parts run, at depth 3 (the
@@ -67,6 +73,7 @@ function(orvanelle_xboard nom delai horloge)
     add_test(NAME ${nom}
       COMMAND ${Python3_EXECUTABLE} ${ORVANELLE_XBOARD_OUTIL}
               --engine $<TARGET_FILE:orvanelle> --opponent hoichess
+              --home-library $<TARGET_FILE:orvanelle-maison>
               --out ${ORVANELLE_XBOARD_SORTIE}/${nom} ${ARGN})
   else()
     add_test(NAME ${nom}
@@ -112,28 +119,40 @@ else()
 
     add_test(NAME xboard-gui
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/xboard-gui
-              --engine $<TARGET_FILE:orvanelle> --out ${ORVANELLE_XBOARD_SORTIE}/gui)
+              --engine $<TARGET_FILE:orvanelle> --home-library $<TARGET_FILE:orvanelle-maison>
+              --out ${ORVANELLE_XBOARD_SORTIE}/gui)
     set_tests_properties(xboard-gui PROPERTIES LABELS "xboard;gui" SKIP_RETURN_CODE 77 TIMEOUT 600 PROCESSORS 2)
+
+    # the user's ~/.xboardrc made hostile (recent engines, an init string of
+    # its own), the user's home made xboard's by the preloaded library: the
+    # tool must give xboard a home of its own, and reach its menus by their
+    # shortcuts
+    add_test(NAME xboard-gui-maison
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/xboard/verifier-maison
+              ${CMAKE_SOURCE_DIR}/tools/xboard-gui $<TARGET_FILE:orvanelle-maison> $<TARGET_FILE:orvanelle>
+              ${ORVANELLE_XBOARD_SORTIE}/gui-maison)
+    set_tests_properties(xboard-gui-maison PROPERTIES LABELS "xboard;gui" SKIP_RETURN_CODE 77 TIMEOUT 600
+                         PROCESSORS 2)
 
     # PyChess (CECP): two games from Game > New Game > From Custom Position,
     # the engine to move; the position must come by setboard with its FEN,
     # and the engine must not castle without the right, nor take en passant
     # where the FEN gives no square
-    add_test(NAME cecp-gui-pychess-setboard
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/cecp-gui --gui pychess
+    add_test(NAME pychess-gui-setboard
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/pychess-gui
               --engine $<TARGET_FILE:orvanelle> --out ${ORVANELLE_XBOARD_SORTIE}/pychess-setboard
               "--setup=4rkr1/4p1p1/8/8/8/8/8/4K2R w - - 0 1:e1g1"
               "--setup=4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1:e5d6")
     # GNOME Chess: one whole game on its shortest clock (one minute), at the
     # hardest level of the README's entry, CECP and UCI; a loss on time fails
     foreach(protocole cecp uci)
-      add_test(NAME cecp-gui-gnome-horloge-${protocole}
-        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/cecp-gui --gui gnome-chess --games 1
+      add_test(NAME gnome-chess-gui-horloge-${protocole}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/gnome-chess-gui --games 1
                 --protocol ${protocole} --engine $<TARGET_FILE:orvanelle>
                 --out ${ORVANELLE_XBOARD_SORTIE}/gnome-horloge-${protocole})
-      set_tests_properties(cecp-gui-gnome-horloge-${protocole} PROPERTIES PROCESSORS 2)
+      set_tests_properties(gnome-chess-gui-horloge-${protocole} PROPERTIES PROCESSORS 2)
     endforeach()
-    set_tests_properties(cecp-gui-pychess-setboard cecp-gui-gnome-horloge-cecp cecp-gui-gnome-horloge-uci
+    set_tests_properties(pychess-gui-setboard gnome-chess-gui-horloge-cecp gnome-chess-gui-horloge-uci
                          PROPERTIES LABELS "xboard;gui" SKIP_RETURN_CODE 77 TIMEOUT 400)
   endif()
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI step: the Windows build. Cross-compiles orvanelle.exe and its tools with
 # mingw-w64 and makes the release zip (workflow "windows"), checks that the
-# executable needs no DLL but Windows' own, then runs its suite under Wine
+# executable needs no DLL but Windows' own, checks the zip's files and line
+# ends (tests/windows/verifier-zip), then runs its suite under Wine
 # (workflow "test-windows": the binary-driving tests, the perft suite and the
 # bench signature against the .exe files).
 set -euo pipefail
@@ -18,6 +19,11 @@ for d in $dlls; do
     *) echo "FAIL: orvanelle.exe needs $d beside it"; exit 1 ;;
   esac
 done
-unzip -l build/windows/orvanelle-*-windows-x86_64.zip
+# The zip: its three files, README.txt written for Windows users and the
+# manual page as text, both with Windows line ends.
+zip=$(ls build/windows/orvanelle-*-windows-x86_64.zip)
+unzip -l "$zip"
+version=$(sed -n 's/.*NOM_VERSION = "Orvanelle \([0-9.]*\)";.*/\1/p' src/orvanelle.hpp)
+python3 tests/windows/verifier-zip "$zip" "$version"
 
 cmake --workflow --preset test-windows
