@@ -16,6 +16,8 @@
 #include "recherche.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
+#include "uci.hpp"
+#include "xboard.hpp"
 
 namespace {
 
@@ -40,20 +42,6 @@ bool motXboard(const std::string& mot)
 }
 
 }  // namespace
-
-std::string extrait(std::string& texte)
-{
-    std::size_t fin = texte.find_first_of(" \n");
-    if (fin == std::string::npos) {
-        std::string mot = texte;
-        texte.clear();
-        return mot;
-    }
-    std::string mot = texte.substr(0, fin);
-    std::size_t finReste = texte.find('\n', fin + 1);
-    texte = texte.substr(fin + 1, finReste == std::string::npos ? std::string::npos : finReste - fin - 1);
-    return mot;
-}
 
 namespace {
 

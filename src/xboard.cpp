@@ -6,13 +6,14 @@
 // Each command word has a kind (protocole.hpp): a game command stops a
 // running search first (it then plays nothing) and runs under the game lock;
 // a command beside the search runs under the game lock while the search
-// goes on; the others need neither.
+// goes on; "go" and "exit", which manage the search themselves, take the
+// guards they need, as move input and edit mode do; the others need
+// neither.
 #include "xboard.hpp"
 
 #include <climits>
 #include <cstring>
 
-#include "entree.hpp"
 #include "liste.hpp"
 #include "partie.hpp"
 #include "protocole.hpp"
@@ -316,7 +317,7 @@ constexpr commande COMMANDES[] = {
     {"new", genreCommande::jeu, cmdNew},
     {"quit", genreCommande::jeu, cmdQuit},
     {"force", genreCommande::jeu, cmdForce},
-    {"go", genreCommande::libre, cmdGo},
+    {"go", genreCommande::pilote, cmdGo},
     {"black", genreCommande::jeu, cmdBlack},
     {"white", genreCommande::jeu, cmdWhite},
     {"level", genreCommande::aCote, cmdLevel},
@@ -342,7 +343,7 @@ constexpr commande COMMANDES[] = {
     {"remove", genreCommande::jeu, cmdRemove},
     {"?", genreCommande::libre, cmdMaintenant},
     {"analyze", genreCommande::jeu, cmdAnalyze},
-    {"exit", genreCommande::libre, cmdExit},
+    {"exit", genreCommande::pilote, cmdExit},
     {".", genreCommande::libre, cmdIgnore},
     {"bk", genreCommande::libre, cmdIgnore},
 };

@@ -16,6 +16,7 @@
 #include "liste.hpp"
 #include "moteur.hpp"
 #include "partie.hpp"
+#include "protocole.hpp"
 #include "regles.hpp"
 #include "sortie.hpp"
 
