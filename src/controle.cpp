@@ -135,6 +135,12 @@ void demanderCoupImmediat()
     if (enRecherche.load() && etat.demande.but != butRecherche::analyser) demanderArret(true);
 }
 
+void reglerProfondeurDuCoup(int profondeur)
+{
+    std::lock_guard<std::mutex> verrou(verrouLimites);
+    if (enRecherche.load() && etat.demande.but == butRecherche::jouer) enCoursLimites.limites.profondeur = profondeur;
+}
+
 bool rechercheEnCours() { return enRecherche.load() != 0; }
 
 std::uint64_t noeudsRecherche() { return etat.noeuds; }

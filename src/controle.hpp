@@ -36,6 +36,10 @@ void finirAnticipation();
 // the move of its last finished iteration; nothing otherwise.
 void demanderCoupImmediat();
 
+// Sets the deepest iteration of the running search, when it is one for the
+// engine's move ("sd" while it thinks): it applies from the next iteration.
+void reglerProfondeurDuCoup(int profondeur);
+
 // True while a search has been started and still owes its move.
 bool rechercheEnCours();
 

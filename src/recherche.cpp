@@ -344,12 +344,7 @@ void rechercher(position* p)
     float finPrecedente = 0.0f;                // the last iteration's end
     std::array<std::uint64_t, 3> parIteration{};  // the last three iterations' calls, the last first
     for (int i = 1;; ++i) {
-        int profondeurMax = lireLimites().limites.profondeur;
-        if (profondeurMax == 0) {
-            std::lock_guard<std::mutex> garde(verrouPartie);
-            profondeurMax = borneProfondeur(prof_max);
-        }
-        if (i > profondeurMax) break;
+        if (i > lireLimites().limites.profondeur) break;
         etat.iterationFinie = trouvee != 0;
         const std::uint64_t noeudsAvant = etat.noeuds;
         variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);

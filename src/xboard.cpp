@@ -101,26 +101,31 @@ void ecrireAnalyse(const iterationFinie& i)
 // budget, and as the time limit of a running iteration the end of the clock
 // (or of the "st" seconds) less a margin, at most the clock's share of the
 // moves to the control (the engine's moves counted from the game's set-up);
-// the depth "sd" sets, read before each iteration. The time it spends is
-// charged to the engine's clock, so that without a "time" command the
-// budgets shrink as the clock runs down.
+// the depth "sd" sets (an "sd" while it runs changes it,
+// reglerProfondeurDuCoup). The time it spends is charged to the engine's
+// clock, so that without a "time" command the budgets shrink as the clock
+// runs down.
 demandeRecherche demandeDuCoup()
 {
     const int restants = coupsAvantControle(cad.nbCoups, coupsDepuisLeDepart() / 2);
-    limitesRecherche l{};
-    l.profondeur = 0;
-    l.budget = allouer(cad, enCours.temps);
-    l.limite = limiteDIteration(enCours.temps, tempsParCoup, restants);
-    l.chargerHorloge = true;
-    return demandeRecherche{butRecherche::jouer, l, {ecrireReflexion, nullptr, envoyerCoup, nullptr, annoncerFin}};
+    return demandeRecherche{
+        .but = butRecherche::jouer,
+        .limites = {.profondeur = borneProfondeur(prof_max),
+                    .budget = allouer(cad, enCours.temps),
+                    .limite = limiteDIteration(enCours.temps, tempsParCoup, restants),
+                    .chargerHorloge = true},
+        .rapport = {.coupRacine = ecrireReflexion, .coupJoue = envoyerCoup, .partieFinie = annoncerFin},
+    };
 }
 
 // The analysis: iterations 1 to 20, no time limit.
 demandeRecherche demandeAnalyse()
 {
-    return demandeRecherche{butRecherche::analyser,
-                            {LONGUEUR_LIGNE, SANS_LIMITE, SANS_LIMITE, false},
-                            {nullptr, ecrireAnalyse, nullptr, nullptr, nullptr}};
+    return demandeRecherche{
+        .but = butRecherche::analyser,
+        .limites = {.profondeur = LONGUEUR_LIGNE},
+        .rapport = {.iteration = ecrireAnalyse},
+    };
 }
 
 // ---- helpers of the commands
@@ -226,7 +231,13 @@ void cmdSt(contexte& c)
     tempsParCoup = static_cast<float>(secondes > 0 ? secondes : 0);
 }
 
-void cmdSd(contexte& c) { prof_max = borneProfondeur(argumentEntier(c.reste)); }
+// A search for the engine's move that runs takes the new depth from its next
+// iteration on.
+void cmdSd(contexte& c)
+{
+    prof_max = borneProfondeur(argumentEntier(c.reste));
+    reglerProfondeurDuCoup(prof_max);
+}
 
 void cmdTime(contexte& c) { synchroniser(lireDecimal(extrait(c.reste)) / 100.0f); }
 

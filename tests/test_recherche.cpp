@@ -457,8 +457,9 @@ traceRecherche chercherJusquA(bool calmesComptes, const char* fen, std::uint64_t
     coupPropose.clear();
     limitesRecherche limites{};
     limites.noeuds = noeuds;
-    preparerRecherche(demandeRecherche{butRecherche::proposer, limites,
-                                       {nullptr, nullptr, nullptr, noterCoupPropose, nullptr}},
+    preparerRecherche(demandeRecherche{.but = butRecherche::proposer,
+                                       .limites = limites,
+                                       .rapport = {.coupPropose = noterCoupPropose}},
                       nullptr);
     position p = convFEN(fen);
     rechercher(&p);
