@@ -139,12 +139,7 @@ void attendre()
 void reinitialiserMoteur()
 {
     gardeJeu garde = arreterRecherche();
-    cad = initCadence();
-    tempsParCoup = 0.0f;
-    prof_max = PROFONDEUR_DEFAUT;
-    enCours = reglerPartieDepuis(cad, convFENSansJournal(FEN_DEPART), NOIR);
-    initHistorique(enCours.courante);
-    mvprov = variante{};
+    enCours = reglerPartieDepuis(initCadence(), convFENSansJournal(FEN_DEPART), NOIR);
     verb = 1;
     session = etatSession{};
     reinitialiserXboard();

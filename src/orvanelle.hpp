@@ -165,7 +165,8 @@ struct historiquePartie {
     std::vector<coupure> coupures;
 };
 
-// The game in progress.
+// The game in progress, and what the interface has set for it: the
+// engine's state beside the search's own (one record, enCours).
 struct partie {
     std::string nom;        // the engine's name
     std::int16_t couleur;   // side the engine plays: 1, -1, 0 none
@@ -176,6 +177,10 @@ struct partie {
     position courante;      // the position on the board
     historiquePartie historique;  // the positions since the set-up (partie.hpp's history)
     char issue;             // '*', or 'B', 'N', 'X' once the result is known
+    cadence cad;            // the time control in force
+    float tempsParCoup;     // seconds a move may take under "st", 0 under a level
+    int profMax;            // the deepest iteration of a search for the engine's move ("sd")
+    bool poseeParEdition;   // set up in edit mode, which carries no en-passant file
 };
 
 // ---------------------------------------------------------------- tables
@@ -248,17 +253,13 @@ inline bool positionBienFormee(const position& p)
 // ---------------------------------------------------------------- globals
 // All of them are defined in orvanelle.cpp.
 
-// Guards enCours, cad, prof_max and the game's position history. Commands
-// take it through the guards of recherche.hpp; the search thread takes it to
+// Guards enCours: the game, its history of positions and its settings.
+// Commands take it through the guards of fil.hpp; the search thread takes it to
 // read its inputs, to charge the clock and to play its move. stdout and the
 // log have locks of their own (sortie), always taken after this one.
 extern std::mutex verrouPartie;
 
 extern partie enCours;         // the game in progress
-extern variante mvprov;        // best line of the last finished iteration (search thread only)
-extern cadence cad;            // the time control in force
-extern int prof_max;           // deepest iteration the search may start
-extern float tempsParCoup;     // seconds a move may take under "st", 0 under a level
 extern std::atomic<int> verb;  // 1 while thinking lines are wanted
 extern std::FILE* fjournal;    // the open log, or null when it could not be opened
 

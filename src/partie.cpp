@@ -137,6 +137,10 @@ partie reglerPartieDepuis(cadence c, const position& depart, std::int16_t couleu
     g.temps = static_cast<float>(c.duree);
     g.issue = '*';
     g.historique.positions.push_back(sansListe(depart));
+    g.cad = c;
+    g.tempsParCoup = 0.0f;
+    g.profMax = PROFONDEUR_DEFAUT;
+    g.poseeParEdition = false;
     return g;
 }
 

@@ -338,6 +338,7 @@ void rechercher(position* p)
 
     etat.debut = debut;  // the rest of etat was reset when the search was prepared
     etat.seulCoup = coupsARechercher(racine) == 1;
+    variante mvprov{};               // the best line of the last finished iteration
     int trouvee = 0;                 // the depth of the last finished iteration, 0: none yet
     bool chargee = false;            // the engine's clock has been charged with this search's time
     std::uint64_t noeudsRapportes = 0;  // the count its report gave

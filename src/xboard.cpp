@@ -29,7 +29,6 @@ struct etatXboard {
     int couleurEdition = BLANC;  // colour of the pieces that edit words place
     position edition{};          // the position being set up
     bool enAnalyse = false;      // analysis mode: the engine analyses and never moves
-    bool poseeParEdition = false;  // the game was set up in edit mode, which carries no en-passant file
 };
 etatXboard xb;
 
@@ -107,12 +106,12 @@ void ecrireAnalyse(const iterationFinie& i)
 // runs down.
 demandeRecherche demandeDuCoup()
 {
-    const int restants = coupsAvantControle(cad.nbCoups, coupsDepuisLeDepart() / 2);
+    const int restants = coupsAvantControle(enCours.cad.nbCoups, coupsDepuisLeDepart() / 2);
     return demandeRecherche{
         .but = butRecherche::jouer,
-        .limites = {.profondeur = borneProfondeur(prof_max),
-                    .budget = allouer(cad, enCours.temps),
-                    .limite = limiteDIteration(enCours.temps, tempsParCoup, restants),
+        .limites = {.profondeur = borneProfondeur(enCours.profMax),
+                    .budget = allouer(enCours.cad, enCours.temps),
+                    .limite = limiteDIteration(enCours.temps, enCours.tempsParCoup, restants),
                     .chargerHorloge = true},
         .rapport = {.coupRacine = ecrireReflexion, .coupJoue = envoyerCoup, .partieFinie = annoncerFin},
     };
@@ -167,12 +166,7 @@ void cmdPing(contexte& c) { envoi("pong " + texteEntier(extrait(c.reste))); }
 
 void cmdNew(contexte&)
 {
-    cad = initCadence();
-    tempsParCoup = 0.0f;
-    prof_max = PROFONDEUR_DEFAUT;
-    enCours = reglerPartie(cad, FEN_DEPART, NOIR);
-    initHistorique(enCours.courante);
-    xb.poseeParEdition = false;
+    enCours = reglerPartie(initCadence(), FEN_DEPART, NOIR);
 }
 
 void cmdQuit(contexte& c) { quitter(c.continuer); }
@@ -215,10 +209,10 @@ void cmdLevel(contexte& c)
     int parPeriode = argumentEntier(c.reste);
     int base = argumentEntier(c.reste);
     int increment = argumentEntier(c.reste);
-    cad = reglerCadence(&cad, 3, parPeriode);
-    cad = reglerCadence(&cad, 1, produitBorne(base, 60));
-    cad = reglerCadence(&cad, 2, increment);
-    tempsParCoup = 0.0f;
+    enCours.cad = reglerCadence(&enCours.cad, 3, parPeriode);
+    enCours.cad = reglerCadence(&enCours.cad, 1, produitBorne(base, 60));
+    enCours.cad = reglerCadence(&enCours.cad, 2, increment);
+    enCours.tempsParCoup = 0.0f;
 }
 
 // Besides the time control, the seconds are a limit on each move: xboard
@@ -226,17 +220,17 @@ void cmdLevel(contexte& c)
 void cmdSt(contexte& c)
 {
     int secondes = argumentEntier(c.reste);
-    cad = reglerCadence(&cad, 3, 1);
-    cad = reglerCadence(&cad, 1, secondes);
-    tempsParCoup = static_cast<float>(secondes > 0 ? secondes : 0);
+    enCours.cad = reglerCadence(&enCours.cad, 3, 1);
+    enCours.cad = reglerCadence(&enCours.cad, 1, secondes);
+    enCours.tempsParCoup = static_cast<float>(secondes > 0 ? secondes : 0);
 }
 
 // A search for the engine's move that runs takes the new depth from its next
 // iteration on.
 void cmdSd(contexte& c)
 {
-    prof_max = borneProfondeur(argumentEntier(c.reste));
-    reglerProfondeurDuCoup(prof_max);
+    enCours.profMax = borneProfondeur(argumentEntier(c.reste));
+    reglerProfondeurDuCoup(enCours.profMax);
 }
 
 void cmdTime(contexte& c) { synchroniser(lireDecimal(extrait(c.reste)) / 100.0f); }
@@ -265,7 +259,7 @@ void cmdSetboard(contexte& c)
 {
     enCours.courante = convFEN(c.reste.c_str());
     initHistorique(enCours.courante);
-    xb.poseeParEdition = false;
+    enCours.poseeParEdition = false;
 }
 
 // "accepted", "easy", "hint", "otim", "rejected": no pondering, no hints, the
@@ -374,7 +368,7 @@ bool memePosition(const position& a, const position& b)
 // move has been played since (only there is the file unknown).
 position positionDuCoup(coup c)
 {
-    if (xb.poseeParEdition && coupsDepuisLeDepart() == 0) return avecPriseEnPassant(enCours.courante, c);
+    if (enCours.poseeParEdition && coupsDepuisLeDepart() == 0) return avecPriseEnPassant(enCours.courante, c);
     return enCours.courante;
 }
 
@@ -429,7 +423,7 @@ bool editer(const std::string& mot, contexte& c)
         xb.enEdition = false;
         enCours.courante = finirEdition(xb.edition);
         initHistorique(enCours.courante);
-        xb.poseeParEdition = true;
+        enCours.poseeParEdition = true;
         enchainer(std::move(garde), false);
     } else if (!editerCase(xb.edition, mot, xb.couleurEdition)) {
         journal("** Commande inconnue: ", mot.c_str(), "\n", 1);

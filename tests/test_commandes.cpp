@@ -119,9 +119,9 @@ TEST_F(CommandesEnProcessus, LevelEtStReglentLaCadence)
         SCOPED_TRACE(joindre(c.lignes));
         traiterLigne("new");
         traiterLignes(c.lignes);
-        EXPECT_EQ(cad.nbCoups, c.nbCoups);
-        EXPECT_EQ(cad.duree, c.duree);
-        EXPECT_EQ(cad.increment, c.increment);
+        EXPECT_EQ(enCours.cad.nbCoups, c.nbCoups);
+        EXPECT_EQ(enCours.cad.duree, c.duree);
+        EXPECT_EQ(enCours.cad.increment, c.increment);
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(CommandesEnProcessus, SdRegleLaProfondeur)
         SCOPED_TRACE(joindre(c.lignes));
         traiterLigne("new");
         traiterLignes(c.lignes);
-        EXPECT_EQ(prof_max, c.profondeur);
+        EXPECT_EQ(enCours.profMax, c.profondeur);
     }
 }
 
