@@ -18,6 +18,7 @@
 #include "partie.hpp"
 #include "protocole.hpp"
 #include "recherche.hpp"
+#include "regles.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
 
@@ -354,14 +355,6 @@ constexpr commande COMMANDES[] = {
 };
 
 // ---- the words no row names, edit mode, and the searches that follow
-
-// True when two positions are one: board, side to move, en-passant file,
-// castling rights.
-bool memePosition(const position& a, const position& b)
-{
-    return std::memcmp(a.echiquier, b.echiquier, sizeof a.echiquier) == 0 && a.trait == b.trait &&
-           a.enPassant == b.enPassant && a.roque == b.roque;
-}
 
 // Returns the position an opponent's move c is played in: the game's, with
 // the en-passant file c needs when the game was set up in edit mode and no
