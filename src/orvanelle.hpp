@@ -176,7 +176,6 @@ struct partie {
     position depart;        // the position the game was set up from
     position courante;      // the position on the board
     historiquePartie historique;  // the positions since the set-up (partie.hpp's history)
-    char issue;             // '*', or 'B', 'N', 'X' once the result is known
     cadence cad;            // the time control in force
     float tempsParCoup;     // seconds a move may take under "st", 0 under a level
     int profMax;            // the deepest iteration of a search for the engine's move ("sd")

@@ -135,7 +135,6 @@ partie reglerPartieDepuis(cadence c, const position& depart, std::int16_t couleu
     g.typeAdv = 1;
     g.nomAdv.clear();
     g.temps = static_cast<float>(c.duree);
-    g.issue = '*';
     g.historique.positions.push_back(sansListe(depart));
     g.cad = c;
     g.tempsParCoup = 0.0f;

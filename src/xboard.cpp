@@ -236,13 +236,9 @@ void cmdSd(contexte& c)
 
 void cmdTime(contexte& c) { synchroniser(lireDecimal(extrait(c.reste)) / 100.0f); }
 
-void cmdResult(contexte& c)
-{
-    const std::string r = extrait(c.reste);
-    if (r == "1-0") enCours.issue = 'B';
-    if (r == "1/2-1/2") enCours.issue = 'X';
-    if (r == "0-1") enCours.issue = 'N';
-}
+// The game is over: the search stops (the command's kind); the result the
+// interface announces is not kept, as nothing would read it.
+void cmdResult(contexte&) {}
 
 void cmdPost(contexte&) { verb = 1; }
 

@@ -400,7 +400,6 @@ TEST_F(Fondation, ReglerPartieDepuisLaCadence)
     EXPECT_EQ(g.typeAdv, 1);
     EXPECT_EQ(g.nomAdv, "");
     EXPECT_EQ(g.temps, 300.0f);
-    EXPECT_EQ(g.issue, '*');
     ASSERT_EQ(g.historique.positions.size(), 1u);  // the set-up position, nothing to take back
     EXPECT_EQ(plateau(g.historique.positions[0]), plateau(g.depart));
     EXPECT_EQ(plateau(g.depart), plateau(g.courante));
