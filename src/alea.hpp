@@ -43,6 +43,39 @@ inline constexpr std::array<saut, MAX_SAUT + 1> SAUTS = [] {
 // The generator's state k steps after state x.
 inline std::uint32_t sauter(std::uint32_t x, int k) { return SAUTS[k].a * x + SAUTS[k].c; }
 
+// The generator's state n steps after x, for any n (the steps of 2^k
+// composed: they commute, being powers of one map).
+constexpr std::uint32_t sauterLoin(std::uint32_t x, std::uint32_t n)
+{
+    std::uint32_t a = ALEA_MUL, c = ALEA_INC;  // the step of 2^k: x -> a * x + c
+    for (; n != 0; n >>= 1) {
+        if (n & 1u) x = a * x + c;
+        c = (a + 1u) * c;
+        a *= a;
+    }
+    return x;
+}
+
+// The number of steps, modulo 2^32, from state de to state vers. The
+// multiplier is 1 modulo 4 and the increment odd, so the low k bits of the
+// state run through all 2^k values in turn: bit k of the distance is the
+// one that makes bit k agree once the lower bits' steps are made.
+constexpr std::uint32_t distanceAlea(std::uint32_t de, std::uint32_t vers)
+{
+    std::uint32_t a = ALEA_MUL, c = ALEA_INC, d = 0;
+    for (std::uint32_t bit = 1; de != vers; bit <<= 1) {
+        if ((de & bit) != (vers & bit)) {
+            de = a * de + c;
+            d |= bit;
+        }
+        c = (a + 1u) * c;
+        a *= a;
+    }
+    return d;
+}
+static_assert(distanceAlea(12345u, sauterLoin(12345u, 3000000001u)) == 3000000001u);
+static_assert(sauterLoin(7u, 2u) == (7u * ALEA_MUL + ALEA_INC) * ALEA_MUL + ALEA_INC);
+
 // Returns the index, among the n draws that follow state x (1 <= n <=
 // MAX_SAUT), of the first of the greatest, and its value in valeur.
 int premierPlusGrand(std::uint32_t x, int n, int& valeur);

@@ -8,11 +8,16 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "noeud.hpp"
+#include "parallele.hpp"
+#include "partage.hpp"
+
 using namespace recherche;
 
 std::atomic<int> recherche::arretDemande{0};
 std::atomic<int> recherche::coupImmediat{0};
 etatRecherche recherche::etat;
+ORVANELLE_FIL_LOCAL constinit etatFil recherche::ceFil ORVANELLE_TLS_LOCAL{};
 
 namespace {
 
@@ -25,16 +30,23 @@ limitesEnCours enCoursLimites;
 
 constexpr std::uint64_t PERIODE_CONTROLE = 4096;  // nodes between two looks at the clock
 
-// Sets the count of the next control: PERIODE_CONTROLE nodes on, or the node
-// count limit when that comes first.
+// Sets the calling thread's count of the next control (controleSuivant).
 void planifierControle(std::uint64_t limiteNoeuds)
 {
-    etat.prochainControle = etat.noeuds + PERIODE_CONTROLE;
-    if (limiteNoeuds != 0 && etat.prochainControle > limiteNoeuds && etat.noeuds < limiteNoeuds)
-        etat.prochainControle = limiteNoeuds;
+    ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteNoeuds);
 }
 
 }  // namespace
+
+// The count of the next control after noeuds: PERIODE_CONTROLE nodes on, or
+// the node count limit when that comes first.
+std::uint64_t recherche::controleSuivant(std::uint64_t noeuds, std::uint64_t limiteNoeuds)
+{
+    const std::uint64_t prochain = noeuds + PERIODE_CONTROLE;
+    return limiteNoeuds != 0 && prochain > limiteNoeuds && noeuds < limiteNoeuds ? limiteNoeuds : prochain;
+}
+
+std::uint64_t recherche::limiteDeNoeuds() { return lireLimites().limites.noeuds; }
 
 limitesEnCours recherche::lireLimites()
 {
@@ -49,10 +61,11 @@ limitesEnCours recherche::lireLimites()
 // and the limits want it at once; or the outside says so.
 bool recherche::controlePeriodique()
 {
+    if (ceFil.tache) return controleDeTache();
     const limitesEnCours l = lireLimites();
     planifierControle(l.limites.noeuds);
-    if (etat.iterationFinie) {
-        if (l.limites.noeuds != 0 && etat.noeuds >= l.limites.noeuds) return true;
+    if (ceFil.iterationFinie) {
+        if (l.limites.noeuds != 0 && ceFil.noeuds >= l.limites.noeuds) return true;
         if (etat.seulCoup && l.limites.seulCoupImmediat) return true;
         if (l.limites.limite != SANS_LIMITE) {
             const float ecoule = ecart(l.debut, lireHorloge());
@@ -92,10 +105,11 @@ void recherche::finirRecherche() { enRecherche = 0; }
 
 void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)())
 {
+    preparerFils();
     etat = etatRecherche{};
     etat.demande = demande;
     etat.arretExterieur = arretExterieur;
-    planifierControle(demande.limites.noeuds);
+    etat.prochainControle = controleSuivant(0, demande.limites.noeuds);
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{demande.limites, lireHorloge(), demande.anticipee, demande.apresAnticipation};
@@ -148,7 +162,7 @@ std::uint64_t noeudsRecherche() { return etat.noeuds; }
 void reinitialiserRecherche()
 {
     etat = etatRecherche{};
-    planifierControle(0);
+    etat.prochainControle = controleSuivant(0, 0);
     {
         std::lock_guard<std::mutex> verrou(verrouLimites);
         enCoursLimites = limitesEnCours{};

@@ -90,23 +90,6 @@ void compterDepuis(instant debut);
 // the node count limit.
 bool controlePeriodique();
 
-// True when the search must give up the iteration it is in.
-inline bool doitArreter()
-{
-    if (etat.interrompue) return true;
-    if (arretDemande.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)) return etat.interrompue = true;
-    if (etat.noeuds >= etat.prochainControle && controlePeriodique()) return etat.interrompue = true;
-    return false;
-}
-
-// Counts a node of the search; true when the search must give up.
-inline bool compterNoeud()
-{
-    ++etat.noeuds;
-    return doitArreter();
-}
-
 // True while the search must wait, once its iterations are done, for "move
 // now", a stop or (pondering) ponderhit.
 bool attendFin();

@@ -77,7 +77,7 @@ int feuillesComptees(position& p, int somme, choix& meilleur)
             for (int i = 0; i < e->nombre; ++i, ++rang) {
                 ++vus;
                 if (compterNoeud()) return -1;
-                const bool coupe = meilleur.examiner(calme, tirerAlea(), [&] {
+                const bool coupe = meilleur.examiner(calme, tirerAleaFil(), [&] {
                     meilleur.indice = 0;
                     caseMeilleure = pieces.cellule();
                     rangMeilleur = rang;
@@ -183,7 +183,7 @@ struct lecteurPremier {
 int feuillesGroupees(position& p, int somme, choix& meilleur)
 {
     if (arretDemande.load(std::memory_order_relaxed) ||
-        (etat.iterationFinie && coupImmediat.load(std::memory_order_relaxed)))
+        (ceFil.iterationFinie && coupImmediat.load(std::memory_order_relaxed)))
         return SANS_GROUPE;
     const int signe = meilleur.blanc ? 1 : -1;
     const std::int16_t calme = scoreStatique(somme);
@@ -200,7 +200,7 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
         }
         if (!l.trouve) return 0;
         vus = 1;
-        if (etat.noeuds + 1 >= etat.prochainControle) return SANS_GROUPE;
+        if (ceFil.noeuds + 1 >= ceFil.prochainControle) return SANS_GROUPE;
         if (l.prend) {
             score = scoreStatique(materielApres(p, somme, l.c, l.piece, l.prise));
             c = l.c;
@@ -208,9 +208,9 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
             score = calme;
             c = pieces.coupNumero(pieces.cellule(), 0);
         }
-        alea = valeurAlea(sauter(etatAlea, 1));
+        alea = valeurAlea(sauter(ceFil.alea, 1));
     } else {
-        lecteurGroupe l{p, somme, signe, borne, signe * calme, etatAlea};
+        lecteurGroupe l{p, somme, signe, borne, signe * calme, ceFil.alea};
         generateur::lecture<lecteurGroupe> pieces(&p, l);
         if (!pieces.rapide()) return SANS_GROUPE;
         // the pieces read: their cells, the index of their first move (that
@@ -227,7 +227,7 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
         if (l.fini && !l.coupe) return SANS_GROUPE;
         vus = l.coupe ? l.vus : l.n;
         if (vus == 0) return 0;
-        if (vus > MAX_SAUT || etat.noeuds + static_cast<std::uint64_t>(vus) >= etat.prochainControle)
+        if (vus > MAX_SAUT || ceFil.noeuds + static_cast<std::uint64_t>(vus) >= ceFil.prochainControle)
             return SANS_GROUPE;
         if (l.coupe) {
             score = static_cast<std::int16_t>(signe * l.scoreAutre);
@@ -255,8 +255,8 @@ int feuillesGroupees(position& p, int somme, choix& meilleur)
     meilleur.alea = alea;
     meilleur.c = c;
     meilleur.indice = 0;
-    etat.noeuds += static_cast<std::uint64_t>(vus);
-    etatAlea = sauter(etatAlea, vus);
+    ceFil.noeuds += static_cast<std::uint64_t>(vus);
+    ceFil.alea = sauter(ceFil.alea, vus);
     return vus;
 }
 
@@ -277,21 +277,21 @@ inline void noeudFrontiere(position& p, int somme, int niveau, std::int16_t alph
 #ifndef NDEBUG
         // the written path first, the state it moves on (the generator, the
         // node count, the controls it meets) put back after it
-        const std::uint32_t alea = etatAlea;
-        const std::uint64_t noeuds = etat.noeuds, prochainControle = etat.prochainControle;
+        const std::uint32_t alea = ceFil.alea;
+        const std::uint64_t noeuds = ceFil.noeuds, prochainControle = ceFil.prochainControle;
         choix ecrit = meilleur;
         const int vusEcrits = feuillesEcrites(p, somme, niveau, ecrit);
-        const std::uint32_t aleaEcrit = etatAlea;
-        const std::uint64_t noeudsEcrits = etat.noeuds;
-        etatAlea = alea;
-        etat.noeuds = noeuds;
-        etat.prochainControle = prochainControle;
-        etat.interrompue = false;
+        const std::uint32_t aleaEcrit = ceFil.alea;
+        const std::uint64_t noeudsEcrits = ceFil.noeuds;
+        ceFil.alea = alea;
+        ceFil.noeuds = noeuds;
+        ceFil.prochainControle = prochainControle;
+        ceFil.interrompue = false;
 #endif
         vus = feuillesGroupees(p, somme, meilleur);
         if (vus == SANS_GROUPE) vus = feuillesComptees(p, somme, meilleur);
         assert(vus < 0 || vusEcrits < 0 ||
-               (vus == vusEcrits && etatAlea == aleaEcrit && etat.noeuds == noeudsEcrits &&
+               (vus == vusEcrits && ceFil.alea == aleaEcrit && ceFil.noeuds == noeudsEcrits &&
                 meilleur.blancs == ecrit.blancs && meilleur.noirs == ecrit.noirs && meilleur.alea == ecrit.alea &&
                 meilleur.c == ecrit.c));
     } else {

@@ -14,12 +14,65 @@
 
 namespace recherche {
 
+// What the nodes read and change at every step, the calling thread's own:
+// alphabeta loads it from etat and the generator on entry and writes it back
+// on return; a worker of a split node searches its task with its own
+// (partage.cpp). Constant-initialised, so no wrapper guards its reads; in an
+// executable it is addressed as a global is.
+struct etatFil {
+    std::uint64_t noeuds;            // alphabeta calls
+    std::uint64_t prochainControle;  // the count at which the next control comes
+    std::uint32_t alea;              // the tie-break generator's state
+    bool interrompue;                // the current iteration (or task) was cut short
+    bool iterationFinie;             // an iteration has finished: "move now" and the limits apply
+    bool tache;                      // a worker's task: its own controls (controleDeTache)
+    bool partage;                    // the search's own thread with workers: its nodes may split
+};
+
+// MinGW emulates thread-locals, a call at every read (7 % slower on one
+// thread): the Windows build keeps it a plain global and starts no worker.
+#if defined(_WIN32)
+#define ORVANELLE_FIL_LOCAL
+#define ORVANELLE_TLS_LOCAL
+#elif defined(__GNUC__)
+#define ORVANELLE_FIL_LOCAL thread_local
+#define ORVANELLE_TLS_LOCAL __attribute__((tls_model("local-exec")))
+#else
+#define ORVANELLE_FIL_LOCAL thread_local
+#define ORVANELLE_TLS_LOCAL
+#endif
+extern ORVANELLE_FIL_LOCAL constinit etatFil ceFil ORVANELLE_TLS_LOCAL;
+
+// The next value of the calling thread's generator (ceFil.alea).
+inline std::int16_t tirerAleaFil()
+{
+    ceFil.alea = ceFil.alea * ALEA_MUL + ALEA_INC;
+    return valeurAlea(ceFil.alea);
+}
+
+// True when the search must give up the iteration it is in.
+inline bool doitArreter()
+{
+    if (ceFil.interrompue) return true;
+    if (arretDemande.load(std::memory_order_relaxed)) return ceFil.interrompue = true;
+    if (ceFil.iterationFinie && coupImmediat.load(std::memory_order_relaxed)) return ceFil.interrompue = true;
+    if (ceFil.noeuds >= ceFil.prochainControle && controlePeriodique()) return ceFil.interrompue = true;
+    return false;
+}
+
 // True when a root move is one of those the search was restricted to.
 inline bool racineAutorisee(coup c)
 {
     for (const coup& m : etat.demande.racine)
         if (m == c) return true;
     return false;
+}
+
+// Counts a node of the search; true when the search must give up.
+inline bool compterNoeud()
+{
+    ++ceFil.noeuds;
+    return doitArreter();
 }
 
 // A line as the search builds it: its score and tie-break (those of the
@@ -41,14 +94,14 @@ struct feuille {
     std::int16_t valeur;
     std::int16_t alea;
 };
-inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAlea()}; }
+inline feuille noterFeuille(int somme) { return feuille{scoreStatique(somme), tirerAleaFil()}; }
 
 // Writes the score of a finished game into sortie, from its result letter,
 // and draws its tie-break: a mate at ply niveau scores SCORE_MAT less
 // niveau for the side that mates, any draw 0.
 inline void finirPartie(char fin, int niveau, ligneRecherche& sortie)
 {
-    sortie.alea = tirerAlea();
+    sortie.alea = tirerAleaFil();
     if (fin == 'B')
         sortie.valeur = static_cast<std::int16_t>(SCORE_MAT - niveau);
     else if (fin == 'N')

@@ -22,6 +22,8 @@
 #include "frontiere.hpp"
 #include "materiel.hpp"
 #include "noeud.hpp"
+#include "parallele.hpp"
+#include "partage.hpp"
 #include "partie.hpp"
 #include "regles.hpp"
 #include "sortie.hpp"
@@ -117,6 +119,8 @@ void essayerCoup(position& p, coup c, F&& f)
            copie.alea == p.alea);
 }
 
+}  // namespace
+
 // One node of the search, its line written into sortie (see alphabeta); somme
 // is p's material, carried down from the root move by move. The node
 // generates into its own position p, passed by value so that the parent's
@@ -125,8 +129,8 @@ void essayerCoup(position& p, coup c, F&& f)
 // (essayerCoup). Each node keeps two child lines and fills the one that is
 // not the best so far, so a child's line is copied once, when the node
 // returns it.
-void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
-                   ligneRecherche& sortie)
+void recherche::chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16_t alpha,
+                              std::int16_t beta, ligneRecherche& sortie)
 {
     assert(somme == materiel(p));
     sortie.fin = niveau;
@@ -145,6 +149,8 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     const char fin = resultat(p);
     if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
     if (niveau == 0 && !etat.demande.racine.empty()) restreindreRacine(p, coups);
+    if (partager(profondeur, niveau, coups.nb))
+        return chercherNoeudPartage(p, somme, profondeur, niveau, alpha, beta, coups, sortie);
 
     choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
     ligneRecherche enfants[2];  // meilleur.indice says which holds the best line so far
@@ -162,7 +168,7 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
             });
         else
             chercherNoeud(entrerCoup(p, c), apres, profondeur, niveau + 1, a, b, v);
-        if (etat.interrompue) return;
+        if (ceFil.interrompue) return;
         if (niveau == 0 && etat.demande.rapport.coupRacine)
             etat.demande.rapport.coupRacine(profondeur, v.valeur, c, meilleur.blancs, meilleur.noirs);
         if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
@@ -177,8 +183,6 @@ void chercherNoeud(position p, int somme, int profondeur, int niveau, std::int16
     meilleur.rendre(niveau, sortie);
 }
 
-}  // namespace
-
 // Moves are tried in list order; a move replaces the best only on a strictly
 // better score, or on an equal score with a strictly greater tie-break; a node
 // cuts off once its best passes the bound strictly and returns that best.
@@ -191,7 +195,13 @@ variante alphabeta(const position& p, int profondeur, int niveau, std::int16_t a
     assert(profondeur >= 1 && profondeur <= LONGUEUR_LIGNE);
     assert(niveau >= 0 && niveau <= profondeur);
     ligneRecherche l{};  // an interrupted search leaves its score unset
+    ceFil = etatFil{etat.noeuds, etat.prochainControle, etatAlea, etat.interrompue, etat.iterationFinie, false,
+                    nombreOuvriers() > 0};
     chercherNoeud(p, materiel(p), profondeur, niveau, alpha, beta, l);
+    etat.noeuds = ceFil.noeuds;
+    etat.prochainControle = ceFil.prochainControle;
+    etat.interrompue = ceFil.interrompue;
+    etatAlea = ceFil.alea;
     variante v;
     v.pos = p;
     v.longueur = static_cast<std::int16_t>(l.fin - niveau);

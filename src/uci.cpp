@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "parallele.hpp"
 #include "partie.hpp"
 #include "protocole.hpp"
 #include "recherche.hpp"
@@ -46,6 +47,7 @@ struct optionUci {
 constexpr optionUci OPTIONS[] = {
     {"Move Overhead", "spin", 100, 0, 5000, [](int v) { reglages.surcout = v; }},
     {"Ponder", "check", 0, 0, 1, [](int v) { reglages.reflexion = v != 0; }},
+    {"Threads", "spin", 1, 1, FILS_MAX, [](int v) { reglerFils(v); }},
 };
 
 // Returns the line "uci" lists an option with.
@@ -518,4 +520,5 @@ void reinitialiserUci()
     reglages = reglagesUci{};
     std::lock_guard<std::mutex> verrou(verrouSuivi);
     suivi = suiviInterface{};
+    reglerFils(1);
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "liste.hpp"
+#include "parallele.hpp"
 #include "partie.hpp"
 #include "protocole.hpp"
 #include "recherche.hpp"
@@ -234,6 +235,9 @@ void cmdSd(contexte& c)
     reglerProfondeurDuCoup(enCours.profMax);
 }
 
+// "cores N": the threads the searches use from the next one on (1..64).
+void cmdCores(contexte& c) { reglerFils(argumentEntier(c.reste)); }
+
 void cmdTime(contexte& c) { synchroniser(lireDecimal(extrait(c.reste)) / 100.0f); }
 
 // The game is over: the search stops (the command's kind); the result the
@@ -325,6 +329,7 @@ constexpr commande COMMANDES[] = {
     {"level", genreCommande::aCote, cmdLevel},
     {"st", genreCommande::aCote, cmdSt},
     {"sd", genreCommande::aCote, cmdSd},
+    {"cores", genreCommande::libre, cmdCores},
     {"time", genreCommande::aCote, cmdTime},
     {"result", genreCommande::jeu, cmdResult},
     {"post", genreCommande::libre, cmdPost},

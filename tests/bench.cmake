@@ -4,17 +4,20 @@
 # that visits a different tree changes it: if the change is meant, record the
 # new number below and say why in the commit.
 #
-# Included by tests/CMakeLists.txt, it registers the test; run with
-# `cmake -P` by that test, it runs the bench and compares.
+# The search gives the same tree on any number of threads: the signature is
+# checked on 1, 2, 4 and 8.
+#
+# Included by tests/CMakeLists.txt, it registers the tests; run with
+# `cmake -P` by them, it runs the bench and compares.
 
 # Expected signatures, one per depth the test runs at.
 set(ORVANELLE_BENCH_SIGNATURE_PROFONDEUR_5 26765255)  # optimised builds
 set(ORVANELLE_BENCH_SIGNATURE_PROFONDEUR_4 1193557)   # sanitizer and Debug builds
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # Test mode: BENCH (the binary), PROFONDEUR and ATTENDU come with -D.
+  # Test mode: BENCH (the binary), PROFONDEUR, FILS and ATTENDU come with -D.
   execute_process(
-    COMMAND ${BENCH} --depth ${PROFONDEUR} --signature-only
+    COMMAND ${BENCH} --depth ${PROFONDEUR} --threads ${FILS} --signature-only
     RESULT_VARIABLE code
     OUTPUT_VARIABLE sortie
     ERROR_VARIABLE erreurs
@@ -28,11 +31,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(obtenu ${CMAKE_MATCH_1})
   if(NOT obtenu STREQUAL ATTENDU)
     message(FATAL_ERROR
-      "bench signature at depth ${PROFONDEUR} changed: expected ${ATTENDU}, got ${obtenu}.\n"
+      "bench signature at depth ${PROFONDEUR} on ${FILS} thread(s) changed: expected ${ATTENDU}, got ${obtenu}.\n"
       "The search now visits a different tree. If that is meant, record ${obtenu} "
       "in tests/bench.cmake.")
   endif()
-  message(STATUS "bench signature at depth ${PROFONDEUR}: ${obtenu}")
+  message(STATUS "bench signature at depth ${PROFONDEUR} on ${FILS} thread(s): ${obtenu}")
   return()
 endif()
 
@@ -43,10 +46,18 @@ if(ORVANELLE_SANITISE OR CMAKE_BUILD_TYPE STREQUAL "Debug")
 else()
   set(ORVANELLE_BENCH_PROFONDEUR 5)
 endif()
-add_test(NAME bench_signature
-  COMMAND ${CMAKE_COMMAND}
-    -DBENCH=$<TARGET_FILE:orvanelle-bench>
-    -DPROFONDEUR=${ORVANELLE_BENCH_PROFONDEUR}
-    -DATTENDU=${ORVANELLE_BENCH_SIGNATURE_PROFONDEUR_${ORVANELLE_BENCH_PROFONDEUR}}
-    -P ${CMAKE_CURRENT_LIST_FILE})
-set_tests_properties(bench_signature PROPERTIES LABELS bench TIMEOUT 600)
+foreach(fils 1 2 4 8)
+  if(fils EQUAL 1)
+    set(nom bench_signature)
+  else()
+    set(nom bench_signature_${fils}_fils)
+  endif()
+  add_test(NAME ${nom}
+    COMMAND ${CMAKE_COMMAND}
+      -DBENCH=$<TARGET_FILE:orvanelle-bench>
+      -DPROFONDEUR=${ORVANELLE_BENCH_PROFONDEUR}
+      -DFILS=${fils}
+      -DATTENDU=${ORVANELLE_BENCH_SIGNATURE_PROFONDEUR_${ORVANELLE_BENCH_PROFONDEUR}}
+      -P ${CMAKE_CURRENT_LIST_FILE})
+  set_tests_properties(${nom} PROPERTIES LABELS bench TIMEOUT 600)
+endforeach()

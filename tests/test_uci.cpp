@@ -72,6 +72,7 @@ TEST(Uci, PoigneeDeMainEtProfondeurFixe)
     EXPECT_EQ(s.attendreLigne("", 10s).rfind("id author ", 0), 0u);
     EXPECT_EQ(s.attendreLigne("", 10s), "option name Move Overhead type spin default 100 min 0 max 5000");
     EXPECT_EQ(s.attendreLigne("", 10s), "option name Ponder type check default false");
+    EXPECT_EQ(s.attendreLigne("", 10s), "option name Threads type spin default 1 min 1 max 64");
     EXPECT_EQ(s.attendreLigne("", 10s), "uciok");
     s.envoyer("isready");
     EXPECT_EQ(s.attendreLigne("", 10s), "readyok");

@@ -4,12 +4,13 @@
 // of calls is the bench signature, which changes only when the search or the
 // move generator visits a different tree.
 //
-//   orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--signature-only]
+//   orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--threads T] [--signature-only]
 //
 // The search is the engine's own, as a UCI "go depth N" runs it (iterative
 // deepening from depth 1 to N, each iteration a fresh alphabeta over the full
 // window, no time limit), on the calling thread, the tie-break generator
-// seeded with S (1 unless given) before each position.
+// seeded with S (1 unless given) before each position, on T threads (1
+// unless given; the same results at every count).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench-positions.hpp"
+#include "parallele.hpp"
 #include "partie.hpp"
 #include "recherche.hpp"
 #include "regles.hpp"
@@ -29,6 +31,7 @@ struct options {
     int profondeur = PROFONDEUR_DEFAUT;
     std::uint32_t graine = 1;
     bool signatureSeule = false;
+    int fils = 1;
     std::string fen;  // empty: the whole set
 };
 
@@ -45,9 +48,9 @@ double vitesse(const mesure& m) { return m.secondes > 0 ? m.noeuds / m.secondes 
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--signature-only]\n"
-                 "       N from 1 to %d (default %d); FEN may be one quoted argument or its words\n",
-                 LONGUEUR_LIGNE, PROFONDEUR_DEFAUT);
+                 "usage: orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--threads T] [--signature-only]\n"
+                 "       N from 1 to %d (default %d), T from 1 to %d; FEN may be one quoted argument or its words\n",
+                 LONGUEUR_LIGNE, PROFONDEUR_DEFAUT, FILS_MAX);
     return 2;
 }
 
@@ -71,6 +74,9 @@ bool lireOptions(const std::vector<std::string>& args, options* o)
         } else if (a == "--depth" && i + 1 < args.size()) {
             if (!lireNombre(args[++i], &n) || n < 1 || n > LONGUEUR_LIGNE) return false;
             o->profondeur = static_cast<int>(n);
+        } else if (a == "--threads" && i + 1 < args.size()) {
+            if (!lireNombre(args[++i], &n) || n < 1 || n > FILS_MAX) return false;
+            o->fils = static_cast<int>(n);
         } else if (a == "--seed" && i + 1 < args.size()) {
             if (!lireNombre(args[++i], &n) || n > UINT32_MAX) return false;
             o->graine = static_cast<std::uint32_t>(n);
@@ -143,6 +149,7 @@ int main(int argc, char** argv)
 {
     options o;
     if (!lireOptions(std::vector<std::string>(argv + 1, argv + argc), &o)) return usage();
+    reglerFils(o.fils);
 
     std::vector<bench::positionBench> jeu;
     if (o.fen.empty())

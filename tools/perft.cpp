@@ -6,7 +6,9 @@
 //   orvanelle-perft --epd FILE [--max-depth N]
 //                                        checks every ";Dn count" of an EPD file
 //   --no-popcnt first: the code built for any processor, where the one built
-//   for the bit-count instruction would run
+//   for the bit-count instruction would run; --threads T first: the root
+//   moves counted on T threads (the same counts)
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "parallele.hpp"
 #include "partie.hpp"
 #include "perft.hpp"
 #include "recherche.hpp"
@@ -34,12 +37,62 @@ void afficherVitesse(std::uint64_t feuilles, double secondes)
     std::printf("time %.3f s  leaves/s %.0f\n", secondes, secondes > 0 ? feuilles / secondes : 0.0);
 }
 
+// The root moves of a count shared out among the workers.
+struct partagePerft {
+    position p;
+    int profondeur;
+    std::vector<coup> coups;
+    std::vector<std::uint64_t> comptes;  // under each root move
+    std::atomic<std::size_t> suivant{0};
+};
+
+// A worker's share: the next root move not taken, until none is left.
+void compterPart(void* arg)
+{
+    partagePerft& t = *static_cast<partagePerft*>(arg);
+    for (std::size_t i; (i = t.suivant.fetch_add(1)) < t.coups.size();)
+        t.comptes[i] = compterFeuilles(entrerCoup(t.p, t.coups[i]), t.profondeur - 1);
+}
+
+// The counts under each root move of p at profondeur (at least 2), on the
+// workers when there are some.
+std::vector<std::uint64_t> compterParCoup(const position& p, int profondeur, std::vector<coup>& coups)
+{
+    partagePerft t;
+    t.p = p;
+    t.profondeur = profondeur;
+    listeCoups bloc;
+    position copie = p;
+    chercherCoups(&copie, 0, bloc);
+    t.coups.assign(copie.possibles, copie.possibles + copie.nbPossibles);
+    t.comptes.assign(t.coups.size(), 0);
+    preparerFils();
+    if (nombreOuvriers() > 0) {
+        lancerPartout(compterPart, &t);
+        attendrePartout();
+    } else {
+        compterPart(&t);
+    }
+    coups = t.coups;
+    return t.comptes;
+}
+
+// compterFeuilles, the root moves on the workers.
+std::uint64_t compterTout(const position& p, int profondeur)
+{
+    if (profondeur < 2 || filsDemandes() == 1) return compterFeuilles(p, profondeur);
+    std::vector<coup> coups;
+    std::uint64_t total = 0;
+    for (const std::uint64_t n : compterParCoup(p, profondeur, coups)) total += n;
+    return total;
+}
+
 // Prints how to call the tool; returns the exit status for a bad call.
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: orvanelle-perft [--no-popcnt] [--divide] DEPTH [FEN]\n"
-                 "       orvanelle-perft [--no-popcnt] --epd FILE [--max-depth N]\n");
+                 "usage: orvanelle-perft [--no-popcnt] [--threads T] [--divide] DEPTH [FEN]\n"
+                 "       orvanelle-perft [--no-popcnt] [--threads T] --epd FILE [--max-depth N]\n");
     return 2;
 }
 
@@ -70,7 +123,7 @@ int verifierEpd(const char* fichier, int maxProfondeur)
             unsigned long long attendu;
             if (std::sscanf(morceau.c_str(), " D%d %llu", &profondeur, &attendu) != 2) continue;
             if (profondeur > maxProfondeur) continue;
-            std::uint64_t obtenu = compterFeuilles(p, profondeur);
+            std::uint64_t obtenu = compterTout(p, profondeur);
             toutes += obtenu;
             detail += " D" + std::to_string(profondeur) + " " + std::to_string(obtenu);
             if (obtenu != attendu) {
@@ -95,6 +148,12 @@ int main(int argc, char** argv)
         reglerInstructionPopcnt(false);
         args.erase(args.begin());
     }
+    if (args.size() >= 2 && args[0] == "--threads") {
+        const int n = std::atoi(args[1].c_str());
+        if (n < 1 || n > FILS_MAX) return usage();
+        reglerFils(n);
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.empty()) return usage();
     if (args[0] == "--epd") {
         if (args.size() != 2 && !(args.size() == 4 && args[2] == "--max-depth")) return usage();
@@ -118,16 +177,23 @@ int main(int argc, char** argv)
     auto debut = std::chrono::steady_clock::now();
     std::uint64_t total = 0;
     if (diviser) {
-        listeCoups bloc;
-        position copie = p;
-        chercherCoups(&copie, 0, bloc);
-        for (int i = 0; i < copie.nbPossibles; ++i) {
-            std::uint64_t n = profondeur > 1 ? compterFeuilles(entrerCoup(copie, copie.possibles[i]), profondeur - 1) : 1;
-            std::printf("%s %llu\n", texteCoup(copie.possibles[i]).c_str(), static_cast<unsigned long long>(n));
-            total += n;
+        std::vector<coup> coups;
+        std::vector<std::uint64_t> comptes;
+        if (profondeur > 1) {
+            comptes = compterParCoup(p, profondeur, coups);
+        } else {
+            listeCoups bloc;
+            position copie = p;
+            chercherCoups(&copie, 0, bloc);
+            coups.assign(copie.possibles, copie.possibles + copie.nbPossibles);
+            comptes.assign(coups.size(), 1);
+        }
+        for (std::size_t i = 0; i < coups.size(); ++i) {
+            std::printf("%s %llu\n", texteCoup(coups[i]).c_str(), static_cast<unsigned long long>(comptes[i]));
+            total += comptes[i];
         }
     } else {
-        total = compterFeuilles(p, profondeur);
+        total = compterTout(p, profondeur);
     }
     std::printf("%llu\n", static_cast<unsigned long long>(total));
     afficherVitesse(total, secondesDepuis(debut));
