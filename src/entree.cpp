@@ -16,6 +16,8 @@
 #include "recherche.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
+#include "uci.hpp"
+#include "xboard.hpp"
 
 namespace {
 
@@ -40,20 +42,6 @@ bool motXboard(const std::string& mot)
 }
 
 }  // namespace
-
-std::string extrait(std::string& texte)
-{
-    std::size_t fin = texte.find_first_of(" \n");
-    if (fin == std::string::npos) {
-        std::string mot = texte;
-        texte.clear();
-        return mot;
-    }
-    std::string mot = texte.substr(0, fin);
-    std::size_t finReste = texte.find('\n', fin + 1);
-    texte = texte.substr(fin + 1, finReste == std::string::npos ? std::string::npos : finReste - fin - 1);
-    return mot;
-}
 
 namespace {
 
@@ -151,12 +139,7 @@ void attendre()
 void reinitialiserMoteur()
 {
     gardeJeu garde = arreterRecherche();
-    cad = initCadence();
-    tempsParCoup = 0.0f;
-    prof_max = PROFONDEUR_DEFAUT;
-    enCours = reglerPartieDepuis(cad, convFENSansJournal(FEN_DEPART), NOIR);
-    initHistorique(enCours.courante);
-    mvprov = variante{};
+    enCours = reglerPartieDepuis(initCadence(), convFENSansJournal(FEN_DEPART), NOIR);
     verb = 1;
     session = etatSession{};
     reinitialiserXboard();

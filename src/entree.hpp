@@ -8,11 +8,6 @@
 
 #include "orvanelle.hpp"
 
-// Cuts the first word off texte: returns the word (up to the first space,
-// line feed or the end) and leaves in texte the rest after that one
-// delimiter, up to the next line feed.
-std::string extrait(std::string& texte);
-
 // Reads one line of at most 127 characters into tampon (128 bytes), its line
 // feed kept, NUL bytes dropped; returns false at the end of input or on a read
 // error.

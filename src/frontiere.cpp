@@ -13,7 +13,6 @@
 #include "alea.hpp"
 #include "lecture.hpp"
 #include "materiel.hpp"
-#include "recherche.hpp"  // evalStat, which the assertions check each score against
 #include "regles.hpp"
 
 using namespace recherche;
@@ -39,7 +38,7 @@ int feuillesEcrites(position& p, int somme, int niveau, choix& meilleur)
             ++vus;
             if (compterNoeud()) return -1;
             const feuille f = noterFeuille(materielApres(p, somme, c));
-            assert(f.valeur == evalStat(entrerCoup(p, c)));
+            assert(f.valeur == scoreStatique(materiel(entrerCoup(p, c))));
             if (niveau == 0 && etat.demande.rapport.coupRacine)
                 etat.demande.rapport.coupRacine(niveau + 1, f.valeur, c, meilleur.blancs, meilleur.noirs);
             if (meilleur.retenir(f.valeur, f.alea, c, 0)) return vus;
@@ -47,8 +46,8 @@ int feuillesEcrites(position& p, int somme, int niveau, choix& meilleur)
     return vus;
 }
 
-// The same by the elements of generateur::profil: a move that takes
-// nothing leaves the node's material, so a run of them is scored without
+// The same by the elements of generateur::profil: a quiet move
+// leaves the node's material, so a run of them is scored without
 // its moves, and only the best, if it is one of them, is written at the
 // end. Below the root only (the root's thinking lines name each move).
 int feuillesComptees(position& p, int somme, choix& meilleur)
@@ -65,7 +64,7 @@ int feuillesComptees(position& p, int somme, choix& meilleur)
                 ++vus;
                 if (compterNoeud()) return -1;
                 const feuille f = noterFeuille(materielApres(p, somme, e->c, pieces.piece(), e->prise));
-                assert(f.valeur == evalStat(entrerCoup(p, e->c)));
+                assert(f.valeur == scoreStatique(materiel(entrerCoup(p, e->c))));
                 const bool coupe = meilleur.examiner(f.valeur, f.alea, [&] {
                     meilleur.c = e->c;
                     meilleur.indice = 0;
@@ -130,7 +129,7 @@ struct lecteurGroupe {
         }
         ++nbAutres;
         const int vu = signe * scoreStatique(materielApres(p, somme, c, piece, prise));
-        assert(vu == signe * evalStat(entrerCoup(p, c)));
+        assert(vu == signe * scoreStatique(materiel(entrerCoup(p, c))));
         if (vu > borne) {
             fini = coupe = true;
             vus = n + 1;

@@ -18,8 +18,8 @@ template <class L>
 class lecture;
 
 // The generation a lecture runs: while lire is set, each move the
-// generators give goes to the lecture's reader (as a move that takes
-// nothing, or another), else it is written as usual.
+// generators give goes to the lecture's reader (as a quiet move, or
+// another), else it is written as usual.
 template <class L>
 struct generationLecture : generation {
     lecture<L>* lecteur;

@@ -1,7 +1,7 @@
 // noeud.hpp: what the search's nodes (recherche.cpp) and its frontier
-// nodes (frontiere.cpp) share: the state of the running search and its stop
-// requests as a node looks at them, a line as the search builds it, the
-// leaf and finished-game scores, and a node's best move so far.
+// nodes (frontiere.cpp) share beside the control of the search
+// (controle.hpp): a line as the search builds it, the leaf and
+// finished-game scores, and a node's best move so far.
 #pragma once
 
 #include <atomic>
@@ -10,30 +10,9 @@
 #include "alea.hpp"
 #include "materiel.hpp"
 #include "orvanelle.hpp"
-#include "rapport.hpp"
-#include "temps.hpp"
+#include "controle.hpp"
 
 namespace recherche {
-
-// The stop requests (set by the thread that controls the search, defined in
-// recherche.cpp).
-extern std::atomic<int> arretDemande;  // give up now, playing nothing
-extern std::atomic<int> coupImmediat;  // give the last finished iteration's move now
-
-// The state of one search, touched only by the thread that runs it.
-struct etatRecherche {
-    demandeRecherche demande{};
-    bool (*arretExterieur)() = nullptr;  // asked at each control whether to stop
-    std::uint64_t noeuds = 0;            // alphabeta calls
-    std::uint64_t prochainControle = 0;  // the count at which the next control comes
-    bool interrompue = false;            // the current iteration was cut short
-    bool iterationFinie = false;         // an iteration has finished: "move now" and the limits apply
-    bool seulCoup = false;               // the root has one move to search
-    float finPrevue = SANS_LIMITE;       // seconds from the search's start at which the running iteration likely ends
-    instant debut{};                     // when the search began
-};
-
-extern etatRecherche etat;
 
 // What the nodes read and change at every step, the calling thread's own:
 // alphabeta loads it from etat and the generator on entry and writes it back
@@ -70,10 +49,6 @@ inline std::int16_t tirerAleaFil()
     ceFil.alea = ceFil.alea * ALEA_MUL + ALEA_INC;
     return valeurAlea(ceFil.alea);
 }
-
-// True when the search must stop, looked at every few thousand nodes and at
-// the node count limit (recherche.cpp).
-bool controlePeriodique();
 
 // True when the search must give up the iteration it is in.
 inline bool doitArreter()

@@ -4,10 +4,6 @@
 
 std::mutex verrouPartie;
 partie enCours{};
-variante mvprov{};
-cadence cad{};
-int prof_max = 0;
-float tempsParCoup = 0.0f;
 std::atomic<int> verb{1};
 std::FILE* fjournal = nullptr;
 

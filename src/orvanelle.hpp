@@ -150,7 +150,23 @@ struct cadence {
     std::int32_t nbCoups;
 };
 
-// The game in progress.
+// A change of the side to move on a position of a game's history.
+struct coupure {
+    std::size_t indice;      // the position it changed
+    std::int16_t traitJoue;  // the side to move that play had brought there
+};
+
+// The positions of a game since its set-up, the last one the current
+// position, without their move lists (possibles is null); and the changes of
+// the side to move that still stand, in the order of their positions:
+// repetitions count from the last one on.
+struct historiquePartie {
+    std::vector<position> positions;
+    std::vector<coupure> coupures;
+};
+
+// The game in progress, and what the interface has set for it: the
+// engine's state beside the search's own (one record, enCours).
 struct partie {
     std::string nom;        // the engine's name
     std::int16_t couleur;   // side the engine plays: 1, -1, 0 none
@@ -159,8 +175,11 @@ struct partie {
     float temps;            // the engine's remaining clock, seconds
     position depart;        // the position the game was set up from
     position courante;      // the position on the board
-    liste historique;       // room for 1000 moves
-    char issue;             // '*', or 'B', 'N', 'X' once the result is known
+    historiquePartie historique;  // the positions since the set-up (partie.hpp's history)
+    cadence cad;            // the time control in force
+    float tempsParCoup;     // seconds a move may take under "st", 0 under a level
+    int profMax;            // the deepest iteration of a search for the engine's move ("sd")
+    bool poseeParEdition;   // set up in edit mode, which carries no en-passant file
 };
 
 // ---------------------------------------------------------------- tables
@@ -233,17 +252,13 @@ inline bool positionBienFormee(const position& p)
 // ---------------------------------------------------------------- globals
 // All of them are defined in orvanelle.cpp.
 
-// Guards enCours, cad, prof_max and the game's position history. Commands
-// take it through the guards of recherche.hpp; the search thread takes it to
+// Guards enCours: the game, its history of positions and its settings.
+// Commands take it through the guards of fil.hpp; the search thread takes it to
 // read its inputs, to charge the clock and to play its move. stdout and the
 // log have locks of their own (sortie), always taken after this one.
 extern std::mutex verrouPartie;
 
 extern partie enCours;         // the game in progress
-extern variante mvprov;        // best line of the last finished iteration (search thread only)
-extern cadence cad;            // the time control in force
-extern int prof_max;           // deepest iteration the search may start
-extern float tempsParCoup;     // seconds a move may take under "st", 0 under a level
 extern std::atomic<int> verb;  // 1 while thinking lines are wanted
 extern std::FILE* fjournal;    // the open log, or null when it could not be opened
 

@@ -7,23 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "liste.hpp"
 #include "sortie.hpp"
 
 namespace {
-
-// A change of the side to move on a position of the history.
-struct coupure {
-    std::size_t indice;     // the position it changed
-    std::int16_t traitJoue;  // the side to move that play had brought there
-};
-
-// Positions since the last set-up; the last one is the current position.
-// Their move lists are not kept (possibles is null). The side-to-move changes
-// that still stand, in the order of their positions: repetitions count from
-// the last one on.
-std::vector<position> historiquePositions;
-std::vector<coupure> coupures;
 
 // Returns the piece code of an upper-case FEN letter, 0 for an unknown one.
 std::int16_t pieceDeLettre(char majuscule)
@@ -122,6 +108,18 @@ position convFENSansJournal(const char* texte)
     return p;
 }
 
+namespace {
+
+// Returns p as the history keeps it: without its move list.
+position sansListe(position p)
+{
+    p.possibles = nullptr;
+    p.nbPossibles = 0;
+    return p;
+}
+
+}  // namespace
+
 partie reglerPartie(cadence c, const char* fen, std::int16_t couleur)
 {
     return reglerPartieDepuis(c, convFEN(fen), couleur);
@@ -137,8 +135,11 @@ partie reglerPartieDepuis(cadence c, const position& depart, std::int16_t couleu
     g.typeAdv = 1;
     g.nomAdv.clear();
     g.temps = static_cast<float>(c.duree);
-    g.issue = '*';
-    g.historique = initListe(1000);
+    g.historique.positions.push_back(sansListe(depart));
+    g.cad = c;
+    g.tempsParCoup = 0.0f;
+    g.profMax = PROFONDEUR_DEFAUT;
+    g.poseeParEdition = false;
     return g;
 }
 
@@ -262,29 +263,18 @@ std::string texteListe(const coup* coups, int nb)
     return texte;
 }
 
-namespace {
-
-// Returns p as the history keeps it: without its move list.
-position sansListe(position p)
-{
-    p.possibles = nullptr;
-    p.nbPossibles = 0;
-    return p;
-}
-
-}  // namespace
-
 void initHistorique(const position& p)
 {
-    historiquePositions.clear();
-    coupures.clear();
-    historiquePositions.push_back(sansListe(p));
+    enCours.historique = historiquePartie{};
+    enCours.historique.positions.push_back(sansListe(p));
 }
 
-void noterPosition(const position& p) { historiquePositions.push_back(sansListe(p)); }
+void noterPosition(const position& p) { enCours.historique.positions.push_back(sansListe(p)); }
 
 bool reprendrePosition(position& p)
 {
+    std::vector<position>& historiquePositions = enCours.historique.positions;
+    std::vector<coupure>& coupures = enCours.historique.coupures;
     if (historiquePositions.size() < 2) return false;
     historiquePositions.pop_back();
     while (!coupures.empty() && coupures.back().indice >= historiquePositions.size()) coupures.pop_back();
@@ -292,11 +282,13 @@ bool reprendrePosition(position& p)
     return true;
 }
 
-std::size_t coupsDepuisLeDepart() { return historiquePositions.size() - 1; }
+std::size_t coupsDepuisLeDepart() { return enCours.historique.positions.size() - 1; }
 
 // A change back to the side play brought undoes the earlier change.
 void changerTrait(position& p, std::int16_t trait)
 {
+    std::vector<position>& historiquePositions = enCours.historique.positions;
+    std::vector<coupure>& coupures = enCours.historique.coupures;
     assert(!historiquePositions.empty());
     position& derniere = historiquePositions.back();
     const std::size_t n = historiquePositions.size() - 1;
@@ -309,8 +301,9 @@ void changerTrait(position& p, std::int16_t trait)
 
 std::span<const position> positionsJouees()
 {
+    const std::vector<coupure>& coupures = enCours.historique.coupures;
     const std::size_t debut = coupures.empty() ? 0 : coupures.back().indice;
-    return std::span<const position>(historiquePositions).subspan(debut);
+    return std::span<const position>(enCours.historique.positions).subspan(debut);
 }
 
 position viderEchiquier(position p)

@@ -27,7 +27,8 @@ position convFEN(const char* texte);
 // did not ask for).
 position convFENSansJournal(const char* texte);
 
-// Returns a new game record: time control, starting FEN, the engine's side.
+// Returns a new game record: time control, starting FEN, the engine's side;
+// no "st" limit, the default depth, the history at its set-up position.
 partie reglerPartie(cadence c, const char* fen, std::int16_t couleur);
 
 // Returns the game record reglerPartie builds, from a position already read.

@@ -1,6 +1,7 @@
 // protocole.cpp: what the two front ends are built from: running a command
-// word of a front end under the guard its kind needs, the number readers, the
-// splitting of a line into words, and the engine's end.
+// word of a front end under the guard its kind needs, the cutting of a word
+// off a line, the number readers, the splitting of a line into words, and the
+// engine's end.
 #include "protocole.hpp"
 
 #include <cctype>
@@ -33,6 +34,7 @@ void executer(const frontal& f, const std::string& mot, std::string& reste, int*
         if (mot != cmd.mot) continue;
         switch (cmd.genre) {
             case genreCommande::libre:
+            case genreCommande::pilote:
                 cmd.agir(c);
                 break;
             case genreCommande::aCote: {
@@ -51,6 +53,20 @@ void executer(const frontal& f, const std::string& mot, std::string& reste, int*
         return;
     }
     f.sinon(mot, c);
+}
+
+std::string extrait(std::string& texte)
+{
+    std::size_t fin = texte.find_first_of(" \n");
+    if (fin == std::string::npos) {
+        std::string mot = texte;
+        texte.clear();
+        return mot;
+    }
+    std::string mot = texte.substr(0, fin);
+    std::size_t finReste = texte.find('\n', fin + 1);
+    texte = texte.substr(fin + 1, finReste == std::string::npos ? std::string::npos : finReste - fin - 1);
+    return mot;
 }
 
 int lireEntier(const std::string& mot)

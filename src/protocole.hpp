@@ -1,7 +1,7 @@
-// protocole.hpp: what the two front ends (xboard and UCI) are built from: a
-// front end is a table of commands, each with the kind of guard it runs
-// under, a word for the words no row names, and the number readers and the
-// engine's end that both use.
+// protocole.hpp: what the two front ends (xboard and UCI) and the command
+// loop are built from: a front end is a table of commands, each with the
+// kind of guard it runs under, a word for the words no row names; the
+// cutting of a word off a line, the number readers and the engine's end.
 #pragma once
 
 #include <span>
@@ -15,8 +15,11 @@
 // - aCote: the game lock, beside a running search (settings the search reads
 //   when it starts, the board read for a listing);
 // - jeu: the running search stopped first, then the game lock (the command
-//   changes the game).
-enum class genreCommande { libre, aCote, jeu };
+//   changes the game);
+// - pilote: nothing from executer: the command manages the search itself and
+//   takes the guard it needs when it needs one (whether a search still owes
+//   its move decides what it does).
+enum class genreCommande { libre, aCote, jeu, pilote };
 
 // The command being handled: the rest of its line, the loop's running flag,
 // and for a game command the guard it runs under (null for the others), from
@@ -39,9 +42,11 @@ struct commande {
 struct frontal {
     std::span<const commande> commandes;
     // Takes every word before the table when it returns true (edit mode); null
-    // for none.
+    // for none. Runs under no guard and, as a pilote command, takes the one
+    // it needs.
     bool (*intercepter)(const std::string& mot, contexte& c);
-    // A word that no row names (it has run under no guard).
+    // A word that no row names (move input): runs under no guard and, as a
+    // pilote command, takes the one it needs.
     void (*sinon)(const std::string& mot, contexte& c);
     // Runs after each game command, under its guard, unless the engine ends
     // or the command started a search: the search the game now calls for (an
@@ -55,19 +60,14 @@ struct frontal {
     bool arretAvecCoup;
 };
 
-// The two front ends, each defined with its commands (xboard.cpp, uci.cpp):
-// the command loop reaches them through these alone.
-const frontal& frontalXboard();
-const frontal& frontalUci();
-
-// Put the front ends' own state back as the engine starts: xboard's edit and
-// analysis mode off, UCI's options at their defaults.
-void reinitialiserXboard();
-void reinitialiserUci();
-
 // Runs one command word of a front end: its row inside what its kind needs,
 // or the front end's own handling of other words.
 void executer(const frontal& f, const std::string& mot, std::string& reste, int* continuer);
+
+// Cuts the first word off texte: returns the word (up to the first space,
+// line feed or the end) and leaves in texte the rest after that one
+// delimiter, up to the next line feed.
+std::string extrait(std::string& texte);
 
 // Returns the leading decimal integer of a word (0 when it has none),
 // bounded to the range of an int.

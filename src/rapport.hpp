@@ -21,7 +21,7 @@ inline constexpr float SANS_LIMITE = std::numeric_limits<float>::infinity();
 
 // The limits of a search.
 struct limitesRecherche {
-    int profondeur = LONGUEUR_LIGNE;  // deepest iteration, 1..20; 0: prof_max as it stands before each iteration
+    int profondeur = LONGUEUR_LIGNE;  // deepest iteration, 1..20, read before each iteration
     float budget = SANS_LIMITE;       // seconds after which no iteration starts
     float limite = SANS_LIMITE;       // seconds after which a running iteration stops, once one has finished
     bool attendreFin = false;     // once the iterations are done, wait for "move now" or a stop before giving the move

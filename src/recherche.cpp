@@ -1,8 +1,8 @@
 // recherche.cpp: the search: the move list of a position, the static
 // evaluation, the nodes of alpha-beta down to the frontier nodes (whose own
 // paths are frontiere.cpp's), and the deepening of one search with its
-// limits, stop requests and reports. The material it scores is
-// materiel.hpp's, its tie-breaks alea's.
+// reports. Its limits and stop requests are controle's, the material it
+// scores materiel.hpp's, its tie-breaks alea's.
 //
 // One search runs at a time, on the thread fil starts for it. Before any
 // command that changes the game, fil asks it to stop: the search looks at
@@ -14,10 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cassert>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -32,90 +29,7 @@
 #include "sortie.hpp"
 #include "temps.hpp"
 
-namespace recherche {
-
-// ---- the stop requests (set by the thread that controls the search)
-
-std::atomic<int> arretDemande{0};  // give up now, playing nothing
-std::atomic<int> coupImmediat{0};  // give the last finished iteration's move now
-
-// The state of the running search, and the calling thread's share of it
-// (noeud.hpp).
-etatRecherche etat;
-ORVANELLE_FIL_LOCAL constinit etatFil ceFil ORVANELLE_TLS_LOCAL{};
-
-}  // namespace recherche
-
 using namespace recherche;
-
-namespace {
-
-std::atomic<int> enRecherche{0};   // a search has started and still owes its move (cleared under the game lock)
-std::mutex verrouSignal;           // with signalRecherche: wakes a search waiting for the requests above
-std::condition_variable signalRecherche;
-
-// ---- the state of one search, touched only by the thread that runs it
-
-// The limits in force and the time they count from: ponderhit changes both
-// while the search runs (under verrouLimites).
-struct limitesEnCours {
-    limitesRecherche limites{};
-    instant debut{};
-    bool anticipee = false;      // pondering: no limit of time yet, and a wait at the end
-    limitesRecherche apres{};    // the limits ponderhit brings
-};
-std::mutex verrouLimites;
-limitesEnCours enCoursLimites;
-
-constexpr std::uint64_t PERIODE_CONTROLE = 4096;  // nodes between two looks at the clock
-
-// Returns the limits in force and when they began.
-limitesEnCours lireLimites()
-{
-    std::lock_guard<std::mutex> verrou(verrouLimites);
-    return enCoursLimites;
-}
-
-// Sets the calling thread's count of the next control (controleSuivant).
-void planifierControle(std::uint64_t limiteNoeuds)
-{
-    ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteNoeuds);
-}
-
-}  // namespace
-
-// The count of the next control after noeuds: PERIODE_CONTROLE nodes on, or
-// the node count limit when that comes first.
-std::uint64_t recherche::controleSuivant(std::uint64_t noeuds, std::uint64_t limiteNoeuds)
-{
-    const std::uint64_t prochain = noeuds + PERIODE_CONTROLE;
-    return limiteNoeuds != 0 && prochain > limiteNoeuds && noeuds < limiteNoeuds ? limiteNoeuds : prochain;
-}
-
-std::uint64_t recherche::limiteDeNoeuds() { return lireLimites().limites.noeuds; }
-
-// True when the search must stop, looked at every PERIODE_CONTROLE nodes and
-// at the node count limit: once an iteration has finished, its time limit has
-// passed or the count has been reached; with prevoir, the soft limit has
-// passed and the running iteration would likely end past the time limit, so
-// that waiting for it would only throw that time away; the root has one move
-// and the limits want it at once; or the outside says so.
-bool recherche::controlePeriodique()
-{
-    if (ceFil.tache) return controleDeTache();
-    const limitesEnCours l = lireLimites();
-    planifierControle(l.limites.noeuds);
-    if (ceFil.iterationFinie) {
-        if (l.limites.noeuds != 0 && ceFil.noeuds >= l.limites.noeuds) return true;
-        if (etat.seulCoup && l.limites.seulCoupImmediat) return true;
-        if (l.limites.limite != SANS_LIMITE) {
-            const float ecoule = ecart(l.debut, lireHorloge());
-            if (ecoule >= l.limites.limite) return true;
-            if (l.limites.prevoir && ecoule >= l.limites.budget && etat.finPrevue > l.limites.limite) return true;
-        }
-    }
-    return etat.arretExterieur != nullptr && etat.arretExterieur();
-}
 
 namespace {
 
@@ -311,35 +225,10 @@ int borneProfondeur(int profondeur)
 
 namespace {
 
-// Clears enRecherche when the search's body ends, whichever way.
+// Marks the search over (finirRecherche) when its body ends, whichever way.
 struct finDeRecherche {
-    ~finDeRecherche() { enRecherche = 0; }
+    ~finDeRecherche() { finirRecherche(); }
 };
-
-// True while the search must wait, once its iterations are done, for "move
-// now", a stop or (pondering) ponderhit.
-bool attendFin()
-{
-    std::lock_guard<std::mutex> verrou(verrouLimites);
-    return enCoursLimites.limites.attendreFin;
-}
-
-// Waits until "move now" or a stop is asked for, or until ponderhit ends the
-// wait: what a search that waits for its end does once its iterations are
-// done.
-void attendreSignal()
-{
-    std::unique_lock<std::mutex> verrou(verrouSignal);
-    signalRecherche.wait(verrou, [] { return coupImmediat.load() || arretDemande.load() || !attendFin(); });
-}
-
-// Waits secondes, or until "move now" or a stop is asked for.
-void attendreArretAuPlus(float secondes)
-{
-    std::unique_lock<std::mutex> verrou(verrouSignal);
-    signalRecherche.wait_for(verrou, std::chrono::duration<float>(secondes),
-                             [] { return coupImmediat.load() || arretDemande.load(); });
-}
 
 // True when a score (White's side) is a mate for the side to move trait in at
 // most n moves (n 0: never).
@@ -429,24 +318,20 @@ void rechercher(position* p)
     const demandeRecherche d = etat.demande;
     const rapportRecherche& r = d.rapport;
     const bool jouer = d.but == butRecherche::jouer;
-    {
-        // the limits count from here, also those ponderhit brings
-        std::lock_guard<std::mutex> verrou(verrouLimites);
-        enCoursLimites.debut = debut;
-    }
+    compterDepuis(debut);  // the limits, also those ponderhit brings
     position racine;
     char issue;
     {
         std::lock_guard<std::mutex> garde(verrouPartie);
         racine = *p;
         if (racine.trait != BLANC && racine.trait != NOIR && d.but != butRecherche::proposer) {
-            enRecherche = 0;  // no side to move: nothing to play
+            finirRecherche();  // no side to move: nothing to play
             return;
         }
         issue = issueALaRacine(racine, d.but);
         if (issue != '*' && !attendFin() && !(d.limites.attenteSiFinie > 0.0f)) {  // say so, play nothing
             if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
-            enRecherche = 0;
+            finirRecherche();
             return;
         }
     }
@@ -457,24 +342,20 @@ void rechercher(position* p)
             attendreArretAuPlus(d.limites.attenteSiFinie);
         std::lock_guard<std::mutex> garde(verrouPartie);
         if (!arretDemande.load() && r.partieFinie) r.partieFinie(issue);
-        enRecherche = 0;
+        finirRecherche();
         return;
     }
 
     etat.debut = debut;  // the rest of etat was reset when the search was prepared
     etat.seulCoup = coupsARechercher(racine) == 1;
+    variante mvprov{};               // the best line of the last finished iteration
     int trouvee = 0;                 // the depth of the last finished iteration, 0: none yet
     bool chargee = false;            // the engine's clock has been charged with this search's time
     std::uint64_t noeudsRapportes = 0;  // the count its report gave
     float finPrecedente = 0.0f;                // the last iteration's end
     std::array<std::uint64_t, 3> parIteration{};  // the last three iterations' calls, the last first
     for (int i = 1;; ++i) {
-        int profondeurMax = lireLimites().limites.profondeur;
-        if (profondeurMax == 0) {
-            std::lock_guard<std::mutex> garde(verrouPartie);
-            profondeurMax = borneProfondeur(prof_max);
-        }
-        if (i > profondeurMax) break;
+        if (i > lireLimites().limites.profondeur) break;
         etat.iterationFinie = trouvee != 0;
         const std::uint64_t noeudsAvant = etat.noeuds;
         variante v = alphabeta(racine, i, 0, -SCORE_MAT, SCORE_MAT);
@@ -528,7 +409,7 @@ void rechercher(position* p)
     // over from here on, under the lock its move is sent under: a "go" that
     // waits for the lock finds no search that still owes a move
     std::lock_guard<std::mutex> garde(verrouPartie);
-    enRecherche = 0;
+    finirRecherche();
     if (arretDemande.load() || !trouvee || mvprov.longueur == 0) return;
     // a search stopped inside an iteration or on "move now" charges the clock
     // once its budget is spent, and always when it ran to its time limit
@@ -544,67 +425,4 @@ void rechercher(position* p)
     const char apresCoup = issueDePartie(apres, positionsJouees());
     afficherPosition(*p, 0);
     if (r.coupJoue) r.coupJoue(c, apresCoup);
-}
-
-// ---------------------------------------------------------------- control
-
-void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)())
-{
-    preparerFils();
-    etat = etatRecherche{};
-    etat.demande = demande;
-    etat.arretExterieur = arretExterieur;
-    etat.prochainControle = controleSuivant(0, demande.limites.noeuds);
-    {
-        std::lock_guard<std::mutex> verrou(verrouLimites);
-        enCoursLimites = limitesEnCours{demande.limites, lireHorloge(), demande.anticipee, demande.apresAnticipation};
-    }
-    arretDemande = 0;
-    coupImmediat = 0;
-    enRecherche = 1;
-}
-
-void finirAnticipation()
-{
-    {
-        std::lock_guard<std::mutex> verrou(verrouLimites);
-        if (!enCoursLimites.anticipee) return;
-        enCoursLimites.limites = enCoursLimites.apres;  // counted from the search's start
-        enCoursLimites.anticipee = false;
-    }
-    std::lock_guard<std::mutex> verrou(verrouSignal);
-    signalRecherche.notify_all();
-}
-
-void demanderArret(bool avecCoup)
-{
-    std::lock_guard<std::mutex> verrou(verrouSignal);
-    (avecCoup ? coupImmediat : arretDemande) = 1;
-    signalRecherche.notify_all();
-}
-
-void oublierArret()
-{
-    arretDemande = 0;
-    coupImmediat = 0;
-}
-
-void demanderCoupImmediat()
-{
-    if (enRecherche.load() && etat.demande.but != butRecherche::analyser) demanderArret(true);
-}
-
-bool rechercheEnCours() { return enRecherche.load() != 0; }
-
-std::uint64_t noeudsRecherche() { return etat.noeuds; }
-
-void reinitialiserRecherche()
-{
-    etat = etatRecherche{};
-    etat.prochainControle = controleSuivant(0, 0);
-    {
-        std::lock_guard<std::mutex> verrou(verrouLimites);
-        enCoursLimites = limitesEnCours{};
-    }
-    oublierArret();
 }

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "alea.hpp"  // semerAlea seeds the search's tie-breaks
+#include "alea.hpp"      // semerAlea seeds the search's tie-breaks
+#include "controle.hpp"  // the control of a search, for fil
 #include "orvanelle.hpp"
 #include "rapport.hpp"
 
@@ -22,10 +23,10 @@ bool estLegal(const position& p, coup c);
 // -SCORE_STATIQUE_MAX..SCORE_STATIQUE_MAX.
 std::int16_t evalStat(const position& p);
 
-// Turns on or off (it is on at start) the fast paths by which the nodes above the
-// leaves score the quiet moves in runs, without writing them,
-// and take their leaves all at once (below the root); the search gives the
-// same results either way.
+// Turns on or off (it is on at start) the fast paths by which the frontier
+// nodes count their quiet moves in runs, without writing them, and take
+// their leaves all at once (below the root); the search gives the same
+// results either way.
 void reglerCalmesComptes(bool actif);
 
 // Searches p to depth profondeur; niveau is the node's ply from the root.
@@ -40,37 +41,3 @@ void rechercher(position* p);
 
 // Returns the deepest iteration the search runs for a requested depth: 1..20.
 int borneProfondeur(int profondeur);
-
-// ---- the control of one search (for fil, which runs it)
-
-// Resets the state of the search and sets it up as demande says; when
-// arretExterieur is not null it is asked every few thousand nodes whether
-// the search must stop (a line waiting, for a search that holds the
-// command loop's thread).
-void preparerRecherche(const demandeRecherche& demande, bool (*arretExterieur)());
-
-// Asks the running search to stop at once: it then gives its move first when
-// avecCoup, else it plays and gives nothing. Wakes a search that waits.
-void demanderArret(bool avecCoup);
-
-// Clears the stop requests once no search runs.
-void oublierArret();
-
-// Ends the pondering of the running search (ponderhit): its time limits
-// become those the search was prepared with for after it, counted from the
-// search's start, so that the time spent pondering counts; nothing when it
-// does not ponder.
-void finirAnticipation();
-
-// Asks the running search, when it plays or proposes a move, to give at once
-// the move of its last finished iteration; nothing otherwise.
-void demanderCoupImmediat();
-
-// True while a search has been started and still owes its move.
-bool rechercheEnCours();
-
-// Number of alphabeta calls since the search state was last reset.
-std::uint64_t noeudsRecherche();
-
-// Resets the whole state of the search, as a new search starts with it.
-void reinitialiserRecherche();

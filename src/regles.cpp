@@ -7,7 +7,6 @@
 
 #include "generateur.hpp"
 #include "jouer.hpp"
-#include "liste.hpp"
 
 namespace {
 
@@ -281,11 +280,8 @@ char resultat(const position& p)
     return 'P';
 }
 
-namespace {
-
-// True when two positions repeat: same board, side to move, castling rights
-// and en-passant file (the file is kept after every double step, so a
-// repetition is claimed a little later than the rules allow, never falsely).
+// The en-passant file is kept after every double step, so a repetition is
+// claimed a little later than the rules allow, never falsely.
 bool memePosition(const position& a, const position& b)
 {
     for (int x = 1; x <= 8; ++x)
@@ -293,8 +289,6 @@ bool memePosition(const position& a, const position& b)
             if (a.echiquier[x][y] != b.echiquier[x][y]) return false;
     return a.trait == b.trait && a.roque == b.roque && a.enPassant == b.enPassant;
 }
-
-}  // namespace
 
 int repetitionTriple(std::span<const position> positions)
 {

@@ -60,6 +60,10 @@ caseEchiquier trouverPiece(const position& p, std::int16_t piece);
 
 // ---- the end of the game beyond resultat
 
+// True when two positions are one: same playing squares, side to move,
+// castling rights and en-passant file (what a repetition compares).
+bool memePosition(const position& a, const position& b);
+
 // Returns 1 when the last of the positions stands for the third time among
 // them: same board, side to move, castling rights and en-passant file.
 int repetitionTriple(std::span<const position> positions);

@@ -387,7 +387,10 @@ demandeRecherche demandeGo(const motsGo& g)
         l.profondeur = PROFONDEUR_DEFAUT;
     demandeRecherche d{};
     d.but = butRecherche::proposer;
-    d.rapport = rapportRecherche{nullptr, envoyerInfo, nullptr, envoyerMeilleurCoup, envoyerAucunCoup, envoyerInfo};
+    d.rapport = rapportRecherche{.iteration = envoyerInfo,
+                                 .coupPropose = envoyerMeilleurCoup,
+                                 .partieFinie = envoyerAucunCoup,
+                                 .bilan = envoyerInfo};
     for (const std::string& t : g.racine) {
         coup c;
         if (coupNomme(enCours.courante, t, c)) d.racine.push_back(c);

@@ -6,18 +6,20 @@
 // Each command word has a kind (protocole.hpp): a game command stops a
 // running search first (it then plays nothing) and runs under the game lock;
 // a command beside the search runs under the game lock while the search
-// goes on; the others need neither.
+// goes on; "go" and "exit", which manage the search themselves, take the
+// guards they need, as move input and edit mode do; the others need
+// neither.
 #include "xboard.hpp"
 
 #include <climits>
 #include <cstring>
 
-#include "entree.hpp"
 #include "liste.hpp"
 #include "parallele.hpp"
 #include "partie.hpp"
 #include "protocole.hpp"
 #include "recherche.hpp"
+#include "regles.hpp"
 #include "sortie.hpp"
 #include "temps.hpp"
 
@@ -29,7 +31,6 @@ struct etatXboard {
     int couleurEdition = BLANC;  // colour of the pieces that edit words place
     position edition{};          // the position being set up
     bool enAnalyse = false;      // analysis mode: the engine analyses and never moves
-    bool poseeParEdition = false;  // the game was set up in edit mode, which carries no en-passant file
 };
 etatXboard xb;
 
@@ -101,26 +102,31 @@ void ecrireAnalyse(const iterationFinie& i)
 // budget, and as the time limit of a running iteration the end of the clock
 // (or of the "st" seconds) less a margin, at most the clock's share of the
 // moves to the control (the engine's moves counted from the game's set-up);
-// the depth "sd" sets, read before each iteration. The time it spends is
-// charged to the engine's clock, so that without a "time" command the
-// budgets shrink as the clock runs down.
+// the depth "sd" sets (an "sd" while it runs changes it,
+// reglerProfondeurDuCoup). The time it spends is charged to the engine's
+// clock, so that without a "time" command the budgets shrink as the clock
+// runs down.
 demandeRecherche demandeDuCoup()
 {
-    const int restants = coupsAvantControle(cad.nbCoups, coupsDepuisLeDepart() / 2);
-    limitesRecherche l{};
-    l.profondeur = 0;
-    l.budget = allouer(cad, enCours.temps);
-    l.limite = limiteDIteration(enCours.temps, tempsParCoup, restants);
-    l.chargerHorloge = true;
-    return demandeRecherche{butRecherche::jouer, l, {ecrireReflexion, nullptr, envoyerCoup, nullptr, annoncerFin}};
+    const int restants = coupsAvantControle(enCours.cad.nbCoups, coupsDepuisLeDepart() / 2);
+    return demandeRecherche{
+        .but = butRecherche::jouer,
+        .limites = {.profondeur = borneProfondeur(enCours.profMax),
+                    .budget = allouer(enCours.cad, enCours.temps),
+                    .limite = limiteDIteration(enCours.temps, enCours.tempsParCoup, restants),
+                    .chargerHorloge = true},
+        .rapport = {.coupRacine = ecrireReflexion, .coupJoue = envoyerCoup, .partieFinie = annoncerFin},
+    };
 }
 
 // The analysis: iterations 1 to 20, no time limit.
 demandeRecherche demandeAnalyse()
 {
-    return demandeRecherche{butRecherche::analyser,
-                            {LONGUEUR_LIGNE, SANS_LIMITE, SANS_LIMITE, false},
-                            {nullptr, ecrireAnalyse, nullptr, nullptr, nullptr}};
+    return demandeRecherche{
+        .but = butRecherche::analyser,
+        .limites = {.profondeur = LONGUEUR_LIGNE},
+        .rapport = {.iteration = ecrireAnalyse},
+    };
 }
 
 // ---- helpers of the commands
@@ -162,12 +168,7 @@ void cmdPing(contexte& c) { envoi("pong " + texteEntier(extrait(c.reste))); }
 
 void cmdNew(contexte&)
 {
-    cad = initCadence();
-    tempsParCoup = 0.0f;
-    prof_max = PROFONDEUR_DEFAUT;
-    enCours = reglerPartie(cad, FEN_DEPART, NOIR);
-    initHistorique(enCours.courante);
-    xb.poseeParEdition = false;
+    enCours = reglerPartie(initCadence(), FEN_DEPART, NOIR);
 }
 
 void cmdQuit(contexte& c) { quitter(c.continuer); }
@@ -210,10 +211,10 @@ void cmdLevel(contexte& c)
     int parPeriode = argumentEntier(c.reste);
     int base = argumentEntier(c.reste);
     int increment = argumentEntier(c.reste);
-    cad = reglerCadence(&cad, 3, parPeriode);
-    cad = reglerCadence(&cad, 1, produitBorne(base, 60));
-    cad = reglerCadence(&cad, 2, increment);
-    tempsParCoup = 0.0f;
+    enCours.cad = reglerCadence(&enCours.cad, 3, parPeriode);
+    enCours.cad = reglerCadence(&enCours.cad, 1, produitBorne(base, 60));
+    enCours.cad = reglerCadence(&enCours.cad, 2, increment);
+    enCours.tempsParCoup = 0.0f;
 }
 
 // Besides the time control, the seconds are a limit on each move: xboard
@@ -221,25 +222,27 @@ void cmdLevel(contexte& c)
 void cmdSt(contexte& c)
 {
     int secondes = argumentEntier(c.reste);
-    cad = reglerCadence(&cad, 3, 1);
-    cad = reglerCadence(&cad, 1, secondes);
-    tempsParCoup = static_cast<float>(secondes > 0 ? secondes : 0);
+    enCours.cad = reglerCadence(&enCours.cad, 3, 1);
+    enCours.cad = reglerCadence(&enCours.cad, 1, secondes);
+    enCours.tempsParCoup = static_cast<float>(secondes > 0 ? secondes : 0);
 }
 
-void cmdSd(contexte& c) { prof_max = borneProfondeur(argumentEntier(c.reste)); }
+// A search for the engine's move that runs takes the new depth from its next
+// iteration on.
+void cmdSd(contexte& c)
+{
+    enCours.profMax = borneProfondeur(argumentEntier(c.reste));
+    reglerProfondeurDuCoup(enCours.profMax);
+}
 
 // "cores N": the threads the searches use from the next one on (1..64).
 void cmdCores(contexte& c) { reglerFils(argumentEntier(c.reste)); }
 
 void cmdTime(contexte& c) { synchroniser(lireDecimal(extrait(c.reste)) / 100.0f); }
 
-void cmdResult(contexte& c)
-{
-    const std::string r = extrait(c.reste);
-    if (r == "1-0") enCours.issue = 'B';
-    if (r == "1/2-1/2") enCours.issue = 'X';
-    if (r == "0-1") enCours.issue = 'N';
-}
+// The game is over: the search stops (the command's kind); the result the
+// interface announces is not kept, as nothing would read it.
+void cmdResult(contexte&) {}
 
 void cmdPost(contexte&) { verb = 1; }
 
@@ -257,7 +260,7 @@ void cmdSetboard(contexte& c)
 {
     enCours.courante = convFEN(c.reste.c_str());
     initHistorique(enCours.courante);
-    xb.poseeParEdition = false;
+    enCours.poseeParEdition = false;
 }
 
 // "accepted", "easy", "hint", "otim", "rejected": no pondering, no hints, the
@@ -320,7 +323,7 @@ constexpr commande COMMANDES[] = {
     {"new", genreCommande::jeu, cmdNew},
     {"quit", genreCommande::jeu, cmdQuit},
     {"force", genreCommande::jeu, cmdForce},
-    {"go", genreCommande::libre, cmdGo},
+    {"go", genreCommande::pilote, cmdGo},
     {"black", genreCommande::jeu, cmdBlack},
     {"white", genreCommande::jeu, cmdWhite},
     {"level", genreCommande::aCote, cmdLevel},
@@ -347,27 +350,19 @@ constexpr commande COMMANDES[] = {
     {"remove", genreCommande::jeu, cmdRemove},
     {"?", genreCommande::libre, cmdMaintenant},
     {"analyze", genreCommande::jeu, cmdAnalyze},
-    {"exit", genreCommande::libre, cmdExit},
+    {"exit", genreCommande::pilote, cmdExit},
     {".", genreCommande::libre, cmdIgnore},
     {"bk", genreCommande::libre, cmdIgnore},
 };
 
 // ---- the words no row names, edit mode, and the searches that follow
 
-// True when two positions are one: board, side to move, en-passant file,
-// castling rights.
-bool memePosition(const position& a, const position& b)
-{
-    return std::memcmp(a.echiquier, b.echiquier, sizeof a.echiquier) == 0 && a.trait == b.trait &&
-           a.enPassant == b.enPassant && a.roque == b.roque;
-}
-
 // Returns the position an opponent's move c is played in: the game's, with
 // the en-passant file c needs when the game was set up in edit mode and no
 // move has been played since (only there is the file unknown).
 position positionDuCoup(coup c)
 {
-    if (xb.poseeParEdition && coupsDepuisLeDepart() == 0) return avecPriseEnPassant(enCours.courante, c);
+    if (enCours.poseeParEdition && coupsDepuisLeDepart() == 0) return avecPriseEnPassant(enCours.courante, c);
     return enCours.courante;
 }
 
@@ -422,7 +417,7 @@ bool editer(const std::string& mot, contexte& c)
         xb.enEdition = false;
         enCours.courante = finirEdition(xb.edition);
         initHistorique(enCours.courante);
-        xb.poseeParEdition = true;
+        enCours.poseeParEdition = true;
         enchainer(std::move(garde), false);
     } else if (!editerCase(xb.edition, mot, xb.couleurEdition)) {
         journal("** Commande inconnue: ", mot.c_str(), "\n", 1);

@@ -119,9 +119,9 @@ TEST_F(CommandesEnProcessus, LevelEtStReglentLaCadence)
         SCOPED_TRACE(joindre(c.lignes));
         traiterLigne("new");
         traiterLignes(c.lignes);
-        EXPECT_EQ(cad.nbCoups, c.nbCoups);
-        EXPECT_EQ(cad.duree, c.duree);
-        EXPECT_EQ(cad.increment, c.increment);
+        EXPECT_EQ(enCours.cad.nbCoups, c.nbCoups);
+        EXPECT_EQ(enCours.cad.duree, c.duree);
+        EXPECT_EQ(enCours.cad.increment, c.increment);
     }
 }
 
@@ -163,33 +163,7 @@ TEST_F(CommandesEnProcessus, SdRegleLaProfondeur)
         SCOPED_TRACE(joindre(c.lignes));
         traiterLigne("new");
         traiterLignes(c.lignes);
-        EXPECT_EQ(prof_max, c.profondeur);
-    }
-}
-
-// "result" records the outcome the interface announces; any other word
-// leaves the record as it was.
-TEST_F(CommandesEnProcessus, ResultNoteLIssue)
-{
-    struct cas {
-        std::vector<std::string> lignes;
-        char issue;
-    };
-    const cas tous[] = {
-        {{}, '*'},
-        {{"result 1-0"}, 'B'},
-        {{"result 1/2-1/2 {Draw}"}, 'X'},
-        {{"result 0-1 {White resigns}"}, 'N'},
-        {{"result *"}, '*'},
-        {{"result 1-0", "result *"}, 'B'},
-        {{"result 0-1", "result 1-0 {x}"}, 'B'},
-        {{"result 1-0", "new"}, '*'},
-    };
-    for (const cas& c : tous) {
-        SCOPED_TRACE(joindre(c.lignes));
-        traiterLigne("new");
-        traiterLignes(c.lignes);
-        EXPECT_EQ(enCours.issue, c.issue);
+        EXPECT_EQ(enCours.profMax, c.profondeur);
     }
 }
 
@@ -257,7 +231,7 @@ TEST_F(CommandesEnProcessus, CouleurDuMoteurEtTrait)
 }
 
 // "setboard" replaces the current position only: the initial position, the
-// clock, the result and the opponent stay as they were.
+// clock and the opponent stay as they were.
 TEST_F(CommandesEnProcessus, SetboardNeRemplaceQueLaPositionCourante)
 {
     traiterLignes({"black", "time 1234", "result 0-1", "name Quelqu'un", "computer", "name Zoe"});
@@ -266,7 +240,6 @@ TEST_F(CommandesEnProcessus, SetboardNeRemplaceQueLaPositionCourante)
     EXPECT_TRUE(memesPositions(enCours.depart, convFEN(FEN_DEPART)));
     EXPECT_EQ(enCours.couleur, BLANC);
     EXPECT_FLOAT_EQ(enCours.temps, 12.34f);
-    EXPECT_EQ(enCours.issue, 'N');
     EXPECT_EQ(enCours.nomAdv, "Zoe");
     EXPECT_FALSE(rechercheEnCours()) << "setboard must not start a search";
 }

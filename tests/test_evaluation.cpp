@@ -29,8 +29,9 @@ std::vector<int> scoresProfondeurUn(const position& p)
 {
     semerAlea(1);
     scoresRacine.clear();
-    preparerRecherche(demandeRecherche{butRecherche::proposer, {1, SANS_LIMITE, SANS_LIMITE, false},
-                                       {noterRacine, nullptr, nullptr, nullptr, nullptr}},
+    preparerRecherche(demandeRecherche{.but = butRecherche::proposer,
+                                       .limites = {.profondeur = 1},
+                                       .rapport = {.coupRacine = noterRacine}},
                       nullptr);
     alphabeta(p, 1, 0, -SCORE_MAT, SCORE_MAT);
     reinitialiserRecherche();

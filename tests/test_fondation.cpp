@@ -16,6 +16,7 @@
 #include "liste.hpp"
 #include "moteur.hpp"
 #include "partie.hpp"
+#include "protocole.hpp"
 #include "regles.hpp"
 #include "sortie.hpp"
 
@@ -399,9 +400,8 @@ TEST_F(Fondation, ReglerPartieDepuisLaCadence)
     EXPECT_EQ(g.typeAdv, 1);
     EXPECT_EQ(g.nomAdv, "");
     EXPECT_EQ(g.temps, 300.0f);
-    EXPECT_EQ(g.issue, '*');
-    EXPECT_EQ(g.historique.nb, 0);
-    EXPECT_EQ(g.historique.coups.size(), 1000u);
+    ASSERT_EQ(g.historique.positions.size(), 1u);  // the set-up position, nothing to take back
+    EXPECT_EQ(plateau(g.historique.positions[0]), plateau(g.depart));
     EXPECT_EQ(plateau(g.depart), plateau(g.courante));
     EXPECT_EQ(g.courante.roque, 15);
     EXPECT_EQ(journalEcrit(), VIGNETTE_VIDE);  // the text is read once

@@ -457,8 +457,9 @@ traceRecherche chercherJusquA(bool calmesComptes, const char* fen, std::uint64_t
     coupPropose.clear();
     limitesRecherche limites{};
     limites.noeuds = noeuds;
-    preparerRecherche(demandeRecherche{butRecherche::proposer, limites,
-                                       {nullptr, nullptr, nullptr, noterCoupPropose, nullptr}},
+    preparerRecherche(demandeRecherche{.but = butRecherche::proposer,
+                                       .limites = limites,
+                                       .rapport = {.coupPropose = noterCoupPropose}},
                       nullptr);
     position p = convFEN(fen);
     rechercher(&p);
@@ -572,13 +573,13 @@ TEST_F(Horloge, ApresStLeBudgetEstLaMoitieDeLHorloge)
     traiterLigne("level 0 2 12");
     traiterLigne("st 10");
     std::lock_guard<std::mutex> garde(verrouPartie);
-    EXPECT_EQ(cad.nbCoups, 1);
-    EXPECT_EQ(cad.duree, 10);
-    EXPECT_EQ(cad.increment, 12);
+    EXPECT_EQ(enCours.cad.nbCoups, 1);
+    EXPECT_EQ(enCours.cad.duree, 10);
+    EXPECT_EQ(enCours.cad.increment, 12);
     EXPECT_FLOAT_EQ(enCours.temps, 300.0f);  // "st" leaves the clock alone
-    EXPECT_FLOAT_EQ(allouer(cad, enCours.temps), 150.0f);
+    EXPECT_FLOAT_EQ(allouer(enCours.cad, enCours.temps), 150.0f);
     synchroniser(60.0f);
-    EXPECT_FLOAT_EQ(allouer(cad, enCours.temps), 30.0f);
+    EXPECT_FLOAT_EQ(allouer(enCours.cad, enCours.temps), 30.0f);
 }
 
 TEST_F(Horloge, EcartAvecDesMicrosecondesQuiReculent)
@@ -645,7 +646,7 @@ TEST_F(Profondeur, SdBorneDeUnAVingt)
     for (const auto& c : cas) {
         traiterLigne(c.commande);
         std::lock_guard<std::mutex> garde(verrouPartie);
-        EXPECT_EQ(prof_max, c.profondeur) << c.commande;
+        EXPECT_EQ(enCours.profMax, c.profondeur) << c.commande;
     }
 }
 

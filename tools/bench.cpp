@@ -117,9 +117,9 @@ mesure chercherPosition(const char* nom, const char* fen, const options& o, bool
     enCours.courante = convFEN(fen);
     semerAlea(o.graine);
     iterations.clear();
-    preparerRecherche(demandeRecherche{butRecherche::proposer,
-                                       {o.profondeur, SANS_LIMITE, SANS_LIMITE, false},
-                                       {nullptr, noterIteration, nullptr, nullptr, nullptr}},
+    preparerRecherche(demandeRecherche{.but = butRecherche::proposer,
+                                       .limites = {.profondeur = o.profondeur},
+                                       .rapport = {.iteration = noterIteration}},
                       nullptr);
     rechercher(&enCours.courante);
     mesure total;
