@@ -81,6 +81,6 @@ add_test(NAME windows.regles_perft
                  --epd ${CMAKE_CURRENT_SOURCE_DIR}/data/perft.epd)
 add_test(NAME windows.bench_signature
          COMMAND ${CMAKE_COMMAND} "-DBENCH=${ORVANELLE_LANCEUR}$<SEMICOLON>${ORVANELLE_WINDOWS}/tools/orvanelle-bench.exe"
-                 -DPROFONDEUR=5 -DATTENDU=${signature}
+                 -DPROFONDEUR=5 -DFILS=1 -DATTENDU=${signature}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/bench.cmake)
 set_tests_properties(windows.regles_perft windows.bench_signature PROPERTIES LABELS windows TIMEOUT 600 FIXTURES_REQUIRED wine)
