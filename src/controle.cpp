@@ -54,8 +54,9 @@ limitesEnCours recherche::lireLimites()
     return enCoursLimites;
 }
 
-// Looked at every PERIODE_CONTROLE nodes and at the node count limit: once an iteration has finished, its time limit has
-// passed or the count has been reached; with prevoir, the soft limit has
+// Looked at every PERIODE_CONTROLE nodes and at the node count limit: true
+// once an iteration has finished and its time limit has passed or the count
+// has been reached; with prevoir, the soft limit has
 // passed and the running iteration would likely end past the time limit, so
 // that waiting for it would only throw that time away; the root has one move
 // and the limits want it at once; or the outside says so.

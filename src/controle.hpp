@@ -67,7 +67,6 @@ struct etatRecherche {
     bool iterationFinie = false;         // an iteration has finished: "move now" and the limits apply
     bool seulCoup = false;               // the root has one move to search
     float finPrevue = SANS_LIMITE;       // seconds from the search's start at which the running iteration likely ends
-    instant debut{};                     // when the search began
 };
 extern etatRecherche etat;
 

@@ -152,6 +152,11 @@ struct choix {
         });
     }
 
+    // The window the next move is searched with: the node's, narrowed on its
+    // own side by its best so far.
+    std::int16_t alphaEnfant() const { return blanc && alpha <= blancs ? blancs : alpha; }
+    std::int16_t betaEnfant() const { return !blanc && beta >= noirs ? noirs : beta; }
+
     // Gives the node's score and tie-break, and puts its best move in front
     // of the line already in sortie, at ply niveau.
     void rendre(int niveau, ligneRecherche& sortie) const
@@ -159,6 +164,14 @@ struct choix {
         sortie.valeur = blanc ? blancs : noirs;
         sortie.alea = alea;
         sortie.coups[niveau] = c;
+    }
+
+    // rendre, the line the best move leads being the child line meilleure.
+    void rendre(int niveau, const ligneRecherche& meilleure, ligneRecherche& sortie) const
+    {
+        for (int i = niveau + 1; i < meilleure.fin; ++i) sortie.coups[i] = meilleure.coups[i];
+        sortie.fin = meilleure.fin;
+        rendre(niveau, sortie);
     }
 };
 

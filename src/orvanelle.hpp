@@ -62,6 +62,21 @@ constexpr const char* NOM_VERSION = "Orvanelle 0.4.2.0.2";
 // more, so the scores of material never meet those of a finished game.
 constexpr std::int16_t SCORE_STATIQUE_MAX = SCORE_MAT - LONGUEUR_LIGNE - 1;
 
+// True when a score (of either side) is a mate the search found: the mated
+// position within LONGUEUR_LIGNE plies.
+constexpr bool estScoreDeMat(int valeur)
+{
+    return SCORE_MAT - (valeur < 0 ? -valeur : valeur) <= LONGUEUR_LIGNE;
+}
+
+// The moves to the mate of a mate score: N when the side the score is
+// counted for mates in N moves, -N when it is mated in N.
+constexpr int coupsAvantMat(int valeur)
+{
+    const int coups = (SCORE_MAT - (valeur < 0 ? -valeur : valeur) + 1) / 2;  // plies to the mated position, in moves
+    return valeur > 0 ? coups : -coups;
+}
+
 // Room in one block of generated moves. No arrangement of pieces can have more
 // entries: each of n own pieces reaches at most min(27, 66 - n) squares (a queen
 // reaches 27, no piece lands on one of the n own squares, a king adds two

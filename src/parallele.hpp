@@ -1,7 +1,7 @@
 // parallele.hpp: the search's worker threads: a pool started once, when
 // more than one thread is first asked for, kept between searches and joined
 // at the engine's end, that runs one piece of work on every worker at once
-// (the task loop of a split root, see recherche.cpp).
+// (the task loop of a split node, partage.cpp).
 #pragma once
 
 // The most threads a search may be given.

@@ -122,9 +122,8 @@ int prendreTache(noeudPartage& r)
         if (t.etat != etatTache::libre) continue;
         t.etat = etatTache::prise;
         if (t.verifiee) return i;  // window and exact start kept from its verification
-        const choix& s = r.scores;
-        t.alpha = s.blanc && s.alpha <= s.blancs ? s.blancs : s.alpha;
-        t.beta = !s.blanc && s.beta >= s.noirs ? s.noirs : s.beta;
+        t.alpha = r.scores.alphaEnfant();
+        t.beta = r.scores.betaEnfant();
         t.departExact = i == r.verifiees;
         t.depart = r.departSuivant;
         t.base = t.departExact ? r.noeudsSuivant : 0;
@@ -144,8 +143,7 @@ void avancer(noeudPartage& r)
         tachePartage& t = r.taches[static_cast<std::size_t>(i)];
         if (t.etat != etatTache::faite) break;
         const choix& s = r.scores;
-        const std::int16_t a = s.blanc && s.alpha <= s.blancs ? s.blancs : s.alpha;
-        const std::int16_t b = !s.blanc && s.beta >= s.noirs ? s.noirs : s.beta;
+        const std::int16_t a = s.alphaEnfant(), b = s.betaEnfant();
         const bool surLimite = r.limiteNoeuds != 0 && r.noeudsSuivant + t.noeuds >= r.limiteNoeuds;
         if (t.alpha != a || t.beta != b || (surLimite && !t.departExact)) {
             // searched with another window, or the node limit falls inside it:
@@ -357,8 +355,5 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
     }
     ceFil.alea = r->departSuivant;
     ceFil.noeuds = r->noeudsSuivant;
-    const ligneRecherche& l = r->taches[static_cast<std::size_t>(meilleur.indice)].ligne;
-    for (int i = niveau + 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
-    sortie.fin = l.fin;
-    meilleur.rendre(niveau, sortie);
+    meilleur.rendre(niveau, r->taches[static_cast<std::size_t>(meilleur.indice)].ligne, sortie);
 }

@@ -82,6 +82,16 @@ int lireEntier(const std::string& mot)
     return static_cast<int>(valeur);
 }
 
+bool estEntier(const std::string& mot)
+{
+    bool negatif;
+    std::size_t i = debutNombre(mot, negatif);
+    if (i == mot.size()) return false;
+    for (; i < mot.size(); ++i)
+        if (!estChiffre(mot[i])) return false;
+    return true;
+}
+
 std::string texteEntier(const std::string& mot)
 {
     bool negatif;

@@ -73,6 +73,10 @@ std::string extrait(std::string& texte);
 // bounded to the range of an int.
 int lireEntier(const std::string& mot);
 
+// True when a word is a decimal integer and nothing else: after any leading
+// white space, an optional sign, then digits to its end.
+bool estEntier(const std::string& mot);
+
 // Returns the leading decimal integer of a word written out in full, however
 // long: "0" when it has none.
 std::string texteEntier(const std::string& mot);

@@ -159,8 +159,7 @@ void recherche::chercherNoeud(position p, int somme, int profondeur, int niveau,
         const int libre = meilleur.indice == 0 ? 1 : 0;
         ligneRecherche& v = enfants[libre];
         const int apres = materielApres(p, somme, c);
-        const std::int16_t a = meilleur.blanc && alpha <= meilleur.blancs ? meilleur.blancs : alpha;
-        const std::int16_t b = !meilleur.blanc && beta >= meilleur.noirs ? meilleur.noirs : beta;
+        const std::int16_t a = meilleur.alphaEnfant(), b = meilleur.betaEnfant();
         if (enfantsAuDessus)
             essayerCoup(p, c, [&] {
                 v.fin = niveau + 1;  // as chercherNoeud would leave it
@@ -177,10 +176,7 @@ void recherche::chercherNoeud(position p, int somme, int profondeur, int niveau,
     // move always becomes the best.
     assert(meilleur.indice >= 0);
     if (meilleur.indice < 0) return;
-    const ligneRecherche& l = enfants[meilleur.indice];
-    for (int i = niveau + 1; i < l.fin; ++i) sortie.coups[i] = l.coups[i];
-    sortie.fin = l.fin;
-    meilleur.rendre(niveau, sortie);
+    meilleur.rendre(niveau, enfants[meilleur.indice], sortie);
 }
 
 // Moves are tried in list order; a move replaces the best only on a strictly
@@ -234,8 +230,8 @@ struct finDeRecherche {
 // most n moves (n 0: never).
 bool matTrouve(int valeur, int trait, int n)
 {
-    const int distance = SCORE_MAT - valeur * trait;  // plies to the mate
-    return n > 0 && distance <= LONGUEUR_LIGNE && (distance + 1) / 2 <= n;
+    const int pourLeTrait = valeur * trait;
+    return n > 0 && pourLeTrait > 0 && estScoreDeMat(pourLeTrait) && coupsAvantMat(pourLeTrait) <= n;
 }
 
 // Returns how many times longer than the last iteration the next one likely
@@ -346,7 +342,6 @@ void rechercher(position* p)
         return;
     }
 
-    etat.debut = debut;  // the rest of etat was reset when the search was prepared
     etat.seulCoup = coupsARechercher(racine) == 1;
     variante mvprov{};               // the best line of the last finished iteration
     int trouvee = 0;                 // the depth of the last finished iteration, 0: none yet

@@ -43,10 +43,15 @@ float allouer(cadence c, float temps)
 
 float finDIteration(float reserve) { return reserve - (0.1f + 0.1f * reserve); }
 
+namespace {
+
+constexpr int HORIZON = 40;  // the moves a clock is shared over in sudden death
+
+}  // namespace
+
 int coupsAvantControle(int nbCoups, std::size_t joues)
 {
-    constexpr int SANS_CONTROLE = 40;  // the moves a clock is shared over in sudden death
-    if (nbCoups <= 0) return SANS_CONTROLE;
+    if (nbCoups <= 0) return HORIZON;
     return nbCoups - static_cast<int>(joues % static_cast<std::size_t>(nbCoups));
 }
 
@@ -73,7 +78,6 @@ float limiteDIteration(float temps, float parCoup, int restants)
 // above four increments instead of running down to the margin.
 tempsDuCoup tempsSurHorloge(int temps, int increment, int parPeriode, int marge)
 {
-    constexpr int HORIZON = 40;  // moves a clock is shared over in sudden death
     constexpr int PART = 8;      // the smallest share of the clock a soft limit may be
     const int coups = parPeriode > 0 ? std::min(parPeriode, HORIZON) : HORIZON;
     const double m = std::max(0, marge);

@@ -26,10 +26,11 @@ namespace {
 
 // ---- the options
 
-// The options' values.
+// The options' values, set to OPTIONS' defaults as the engine starts
+// (reinitialiserUci).
 struct reglagesUci {
-    int surcout = 100;    // Move Overhead: milliseconds kept back for the interface, per move
-    bool reflexion = false;  // Ponder: the interface may send "go ponder"
+    int surcout;     // Move Overhead: milliseconds kept back for the interface, per move
+    bool reflexion;  // Ponder: the interface may send "go ponder"
 };
 reglagesUci reglages;
 
@@ -155,10 +156,8 @@ int margeParCoup()
 std::string scoreUci(int valeur, int trait)
 {
     const int pourLeTrait = valeur * trait;
-    const int distance = SCORE_MAT - (pourLeTrait < 0 ? -pourLeTrait : pourLeTrait);
-    if (distance > LONGUEUR_LIGNE) return "cp " + std::to_string(pourLeTrait);
-    const int coups = (distance + 1) / 2;
-    return "mate " + std::to_string(pourLeTrait > 0 ? coups : -coups);
+    if (!estScoreDeMat(pourLeTrait)) return "cp " + std::to_string(pourLeTrait);
+    return "mate " + std::to_string(coupsAvantMat(pourLeTrait));
 }
 
 // Sends the line of a finished iteration (or, at the end, the whole
@@ -450,17 +449,6 @@ void cmdPonderhit(contexte&)
 
 void cmdQuit(contexte& c) { quitter(c.continuer); }
 
-// True when a text is a whole number and nothing else: an optional sign,
-// then digits.
-bool nombreEntier(const std::string& t)
-{
-    std::size_t i = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (i == t.size()) return false;
-    for (; i < t.size(); ++i)
-        if (t[i] < '0' || t[i] > '9') return false;
-    return true;
-}
-
 // "setoption name NAME [value VALUE]": the name's words up to "value", in
 // any letter case. A value that is no whole number in the option's range
 // (trailing text, a fraction, none at all) gets an info line, and the option
@@ -480,7 +468,7 @@ void cmdSetoption(contexte& c)
             return o.regler(v == "true");
         }
         const int n = lireEntier(texte);
-        if (!nombreEntier(texte) || n < o.min || n > o.max)
+        if (!estEntier(texte) || n < o.min || n > o.max)
             return envoi("info string " + std::string(o.nom) + " wants a whole number from " + std::to_string(o.min) +
                          " to " + std::to_string(o.max) + ", not \"" + texte + "\": it keeps its value");
         return o.regler(n);
@@ -517,8 +505,7 @@ const frontal& frontalUci() { return UCI; }
 
 void reinitialiserUci()
 {
-    reglages = reglagesUci{};
+    for (const optionUci& o : OPTIONS) o.regler(o.defaut);
     std::lock_guard<std::mutex> verrou(verrouSuivi);
     suivi = suiviInterface{};
-    reglerFils(1);
 }

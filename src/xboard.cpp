@@ -79,10 +79,8 @@ void annoncerFin(char issue) { envoi(ligneResultat(issue)); }
 // score.)
 int scoreAnalyse(int valeur)
 {
-    const int distance = SCORE_MAT - (valeur < 0 ? -valeur : valeur);
-    if (distance > LONGUEUR_LIGNE) return valeur;
-    const int coups = (distance + 1) / 2;  // the mated position lies distance plies away
-    return valeur > 0 ? 100000 + coups : -100000 - coups;
+    if (!estScoreDeMat(valeur)) return valeur;
+    return (valeur > 0 ? 100000 : -100000) + coupsAvantMat(valeur);
 }
 
 // Writes the analysis line of a finished iteration, while thinking lines are
