@@ -23,7 +23,7 @@
 namespace {
 
 #ifdef ORVANELLE_SANITISE
-constexpr int PLUS = 0;  // the sanitizers run far slower: two plies less
+constexpr int PLUS = 0;  // the sanitizers and unoptimised builds run far slower: two plies less
 #else
 constexpr int PLUS = 2;
 #endif
