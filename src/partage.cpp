@@ -24,12 +24,36 @@
 #include "jouer.hpp"
 #include "materiel.hpp"
 #include "parallele.hpp"
+#include "recherche.hpp"
+#include "regles.hpp"
 
 using namespace recherche;
 
 namespace {
 
 enum class etatTache : unsigned char { libre, prise, faite };
+
+// A child of a task's node as its search met it: the window it was searched
+// with, its score, and the nodes it counted and the draws it made, which do
+// not depend on the generator's start.
+struct enfantTache {
+    coup c{};
+    int somme = 0;  // the material after c
+    std::int16_t alpha = 0, beta = 0;
+    std::int16_t score = 0;
+    std::uint64_t noeuds = 0;
+    std::uint32_t tirages = 0;
+};
+
+// The second search of one child of a task whose line is wanted: the child
+// whose score is the task's, from its exact start, the task's start and
+// the draws of the children before it known.
+struct reprise {
+    int enfant = 0;  // its index among the task's children
+    etatTache etat = etatTache::libre;
+    std::uint32_t depart = 0;
+    ligneRecherche ligne{};
+};
 
 struct tachePartage {
     coup c{};
@@ -52,6 +76,11 @@ struct tachePartage {
     bool limiteAtteinte = false; // it stopped at the node limit
     // at its verification, for its thinking line: its score and the bests before it
     std::int16_t score = 0, blancsAvant = 0, noirsAvant = 0;
+    // the children of its node as its last search met them, and the second
+    // searches of those whose score is its own (for its line and tie-break)
+    std::vector<enfantTache> enfants;
+    std::vector<reprise> reprises;
+    int reprisesFaites = 0;
 };
 
 struct noeudPartage {
@@ -100,6 +129,42 @@ bool recherche::controleDeTache()
 
 namespace {
 
+// A task's node, searched as chercherNoeud searches it (the task's node has
+// two plies or more below it, so it is neither a leaf nor a frontier node,
+// and a worker's nodes never split), each child recorded in enfants as
+// the search meets it.
+void chercherNoeudDeTache(position p, int somme, int profondeur, int niveau, std::int16_t alpha,
+                          std::int16_t beta, ligneRecherche& sortie, std::vector<enfantTache>& enfants)
+{
+    assert(niveau + 1 < profondeur && !ceFil.partage);
+    enfants.clear();
+    sortie.fin = niveau;
+    if (compterNoeud()) return;
+    listeCoups coups;
+    chercherCoups(&p, 0, coups);
+    const char fin = resultat(p);
+    if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
+    enfants.reserve(static_cast<std::size_t>(coups.nb));
+    choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
+    ligneRecherche lignes[2];  // meilleur.indice says which holds the best line so far
+    for (const coup c : coups) {
+        const int libre = meilleur.indice == 0 ? 1 : 0;
+        ligneRecherche& v = lignes[libre];
+        enfantTache e{c, materielApres(p, somme, c), meilleur.alphaEnfant(), meilleur.betaEnfant(), 0, 0, 0};
+        const std::uint64_t noeuds = ceFil.noeuds;
+        const std::uint32_t depart = ceFil.alea;
+        chercherNoeud(entrerCoup(p, c), e.somme, profondeur, niveau + 1, e.alpha, e.beta, v);
+        if (ceFil.interrompue) return;
+        e.score = v.valeur;
+        e.noeuds = ceFil.noeuds - noeuds;
+        e.tirages = distanceAlea(depart, ceFil.alea);
+        enfants.push_back(e);
+        if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
+    }
+    assert(meilleur.indice >= 0);
+    meilleur.rendre(niveau, lignes[meilleur.indice], sortie);
+}
+
 // Withdraws from their workers the tasks after i not yet verified, or all
 // of them when tout.
 void retirerApres(noeudPartage& r, int i, bool tout = false)
@@ -112,25 +177,114 @@ void retirerApres(noeudPartage& r, int i, bool tout = false)
     }
 }
 
+// What a worker is handed: task i's search, or the second search of its
+// child reprise k (k -1: the task's search).
+struct travail {
+    int i = -1;
+    int k = -1;
+};
+
 // Hands out the earliest task not taken: its window from the verified
-// scores, its start the exact one when every task before it is verified (or
-// it is, and is searched again); -1 when there is none. Under r.verrou.
-int prendreTache(noeudPartage& r)
+// scores, its start the exact one when every task before it is verified;
+// when none is left, the earliest second search of a verified task that
+// needs its line (their starts are exact). {-1, -1} when there is nothing.
+// Under r.verrou.
+travail prendreTache(noeudPartage& r)
 {
     for (int i = 1; i < r.bout; ++i) {
         tachePartage& t = r.taches[static_cast<std::size_t>(i)];
-        if (t.etat != etatTache::libre) continue;
+        if (t.etat != etatTache::libre || t.verifiee) continue;
         t.etat = etatTache::prise;
-        if (t.verifiee) return i;  // window and exact start kept from its verification
         t.alpha = r.scores.alphaEnfant();
         t.beta = r.scores.betaEnfant();
         t.departExact = i == r.verifiees;
         t.depart = r.departSuivant;
         t.base = t.departExact ? r.noeudsSuivant : 0;
         t.limite = t.departExact ? r.limiteNoeuds : 0;
-        return i;
+        return travail{i, -1};
     }
-    return -1;
+    for (int i = 1; i < r.bout; ++i) {
+        tachePartage& t = r.taches[static_cast<std::size_t>(i)];
+        if (!t.verifiee || t.reglee) continue;
+        if (t.etat == etatTache::libre) {  // the whole task again, window and start kept from its verification
+            t.etat = etatTache::prise;
+            return travail{i, -1};
+        }
+        for (std::size_t k = 0; k < t.reprises.size(); ++k)
+            if (t.reprises[k].etat == etatTache::libre) {
+                t.reprises[k].etat = etatTache::prise;
+                return travail{i, static_cast<int>(k)};
+            }
+    }
+    return travail{};
+}
+
+// Hands out the second searches that give verified task t its line and
+// tie-break from its exact start: one for each child whose score is the
+// task's (no other can be its best), the others only jumped over; the
+// whole task again when its children were not recorded (its node is a
+// finished game). Under r.verrou.
+void reprendre(tachePartage& t)
+{
+    t.reprises.clear();
+    t.reprisesFaites = 0;
+    std::uint32_t x = t.depart;
+    std::uint64_t noeuds = 1, tirages = 0;
+    for (std::size_t j = 0; j < t.enfants.size(); ++j) {
+        const enfantTache& e = t.enfants[j];
+        if (e.score == t.score) t.reprises.push_back(reprise{static_cast<int>(j), etatTache::libre, x, {}});
+        x = sauterLoin(x, e.tirages);
+        noeuds += e.noeuds;
+        tirages += e.tirages;
+    }
+    if (t.reprises.empty()) {
+        assert(t.enfants.empty());
+        t.etat = etatTache::libre;
+        return;
+    }
+    assert(noeuds == t.noeuds && tirages == t.tirages);
+}
+
+// The line and tie-break of task t once its second searches are done: its
+// node's choice made again over its children, in order, with their scores
+// and, for those searched again, their tie-breaks (the others can never be
+// the best, so their tie-breaks never count). Under r.verrou.
+void reglerParReprises(const noeudPartage& r, tachePartage& t)
+{
+    const position q = entrerCoup(r.p, t.c);
+    choix meilleur(q.trait != NOIR, t.alpha, t.beta, t.enfants[0].c);
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < t.enfants.size(); ++j) {
+        const enfantTache& e = t.enfants[j];
+        std::int16_t tirage = -32768;
+        int indice = -1;
+        if (k < t.reprises.size() && t.reprises[k].enfant == static_cast<int>(j)) {
+            assert(t.reprises[k].ligne.valeur == e.score);
+            tirage = t.reprises[k].ligne.alea;
+            indice = static_cast<int>(k++);
+        }
+        if (meilleur.retenir(e.score, tirage, e.c, indice)) break;
+    }
+    assert(meilleur.indice >= 0);
+    meilleur.rendre(r.niveau + 1, t.reprises[static_cast<std::size_t>(meilleur.indice)].ligne, t.ligne);
+    assert(t.ligne.valeur == t.score);
+    t.ligne.coups[r.niveau] = t.c;
+    t.reglee = true;
+}
+
+// After a new best at the node: the tasks verified before it whose score
+// is now worse need their lines no more; their second searches are
+// withdrawn. Under r.verrou.
+void oublierPires(noeudPartage& r)
+{
+    const choix& s = r.scores;
+    for (int i = 1; i < r.verifiees; ++i) {
+        tachePartage& t = r.taches[static_cast<std::size_t>(i)];
+        if (t.reglee || !(s.blanc ? t.score < s.blancs : t.score > s.noirs)) continue;
+        t.version.fetch_add(1, std::memory_order_relaxed);
+        t.etat = etatTache::faite;
+        t.reglee = true;
+    }
 }
 
 // Verifies the tasks that can be, in list order, and says when the split is
@@ -176,8 +330,8 @@ void avancer(noeudPartage& r)
             t.departExact = true;
             t.base = r.noeudsSuivant;
             t.limite = 0;
-            t.etat = etatTache::libre;
-            r.signalTaches.notify_one();
+            reprendre(t);
+            r.signalTaches.notify_all();
         }
         r.departSuivant = sauterLoin(r.departSuivant, t.tirages);
         r.noeudsSuivant += t.noeuds;
@@ -190,6 +344,7 @@ void avancer(noeudPartage& r)
             retirerApres(r, i);
             r.signalTaches.notify_all();
         }
+        if (r.scores.blancs != blancs || r.scores.noirs != noirs) oublierPires(r);
     }
     if (r.verifiees == r.bout) {
         bool toutes = true;
@@ -207,17 +362,22 @@ void travaillerPartage(void* arg)
     std::unique_lock<std::mutex> verrou(r.verrou);
     for (;;) {
         if (r.fini) return;
-        const int i = prendreTache(r);
-        if (i < 0) {
+        const travail w = prendreTache(r);
+        if (w.i < 0) {
             r.signalTaches.wait(verrou);
             continue;
         }
-        tachePartage& t = r.taches[static_cast<std::size_t>(i)];
+        tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
         const int version = t.version.load(std::memory_order_relaxed);
-        const std::int16_t alpha = t.alpha, beta = t.beta;
-        const std::uint32_t depart = t.depart;
-        const std::uint64_t base = t.base;
-        limiteFil = t.limite;
+        const bool entiere = w.k < 0 && t.verifiee;  // the whole task again from its exact start
+        const std::int16_t alpha = w.k < 0 ? t.alpha : t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)].alpha;
+        const std::int16_t beta = w.k < 0 ? t.beta : t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)].beta;
+        const std::uint32_t depart = w.k < 0 ? t.depart : t.reprises[static_cast<std::size_t>(w.k)].depart;
+        const std::uint64_t base = w.k < 0 ? t.base : 0;
+        limiteFil = w.k < 0 ? t.limite : 0;
+        const coup fils = w.k < 0 ? coup{} : t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)].c;
+        const int sommeFils = w.k < 0 ? 0 : t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)].somme;
+        std::vector<enfantTache> enfants;
         verrou.unlock();
 
         ceFil = etatFil{base, controleSuivant(base, limiteFil), depart, false, r.iterationFinie, true, false};
@@ -225,8 +385,14 @@ void travaillerPartage(void* arg)
         versionFil = version;
         limiteAtteinteFil = false;
         ligneRecherche l{};
-        chercherNoeud(entrerCoup(r.p, t.c), t.somme, r.profondeur, r.niveau + 1, alpha, beta, l);
-        l.coups[r.niveau] = t.c;
+        const position q = entrerCoup(r.p, t.c);
+        if (w.k >= 0)
+            chercherNoeud(entrerCoup(q, fils), sommeFils, r.profondeur, r.niveau + 2, alpha, beta, l);
+        else if (entiere)
+            chercherNoeud(q, t.somme, r.profondeur, r.niveau + 1, alpha, beta, l);
+        else
+            chercherNoeudDeTache(q, t.somme, r.profondeur, r.niveau + 1, alpha, beta, l, enfants);
+        if (w.k < 0) l.coups[r.niveau] = t.c;
         const bool arrete = ceFil.interrompue && !limiteAtteinteFil;
 
         verrou.lock();
@@ -239,7 +405,14 @@ void travaillerPartage(void* arg)
         }
         const std::uint64_t noeuds = ceFil.noeuds - base;
         const std::uint32_t tirages = distanceAlea(depart, ceFil.alea);
-        if (t.verifiee) {  // the search again from the exact start
+        if (w.k >= 0) {  // a child searched again from its exact start
+            reprise& rp = t.reprises[static_cast<std::size_t>(w.k)];
+            assert(noeuds == t.enfants[static_cast<std::size_t>(rp.enfant)].noeuds &&
+                   tirages == t.enfants[static_cast<std::size_t>(rp.enfant)].tirages);
+            rp.ligne = l;
+            rp.etat = etatTache::faite;
+            if (++t.reprisesFaites == static_cast<int>(t.reprises.size())) reglerParReprises(r, t);
+        } else if (entiere) {
             assert(noeuds == t.noeuds && tirages == t.tirages);
             t.ligne = l;
             t.etat = etatTache::faite;
@@ -250,6 +423,7 @@ void travaillerPartage(void* arg)
             t.tirages = tirages;
             t.fin = ceFil.alea;
             t.limiteAtteinte = limiteAtteinteFil;
+            t.enfants = std::move(enfants);
             t.etat = etatTache::faite;
         }
         avancer(r);
