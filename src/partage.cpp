@@ -1,14 +1,17 @@
 // partage.cpp: the split node of the search (doc/recherche-parallele.md).
 //
-// A node's first move is searched on the search's own thread; the others
+// A node's first move is searched by the thread that reaches it; the others
 // are tasks that the workers take, earliest first, and search by
 // chercherNoeud with a thread state of their own. A task is verified, in list
 // order, once the window it was searched with is the one the verified scores
 // before it give: its score and counts are then the one-thread search's,
 // and so is the start state of the generator for the next task. A task
-// searched from another start than the exact one is searched again from it
-// once that is known, for its line and tie-break. The node then merges the
-// tasks as the one-thread node does.
+// searched from another start than the exact one has the children whose
+// score is its own searched again from theirs once that is known, for its
+// line and tie-break. The node then merges the tasks as the one-thread node
+// does. A worker's own node splits in turn while other workers wait for
+// work; the split nodes open at a time are listed in one register, where the
+// workers look for work.
 #include "partage.hpp"
 
 #include <atomic>
@@ -32,18 +35,6 @@ using namespace recherche;
 namespace {
 
 enum class etatTache : unsigned char { libre, prise, faite };
-
-// A child of a task's node as its search met it: the window it was searched
-// with, its score, and the nodes it counted and the draws it made, which do
-// not depend on the generator's start.
-struct enfantTache {
-    coup c{};
-    int somme = 0;  // the material after c
-    std::int16_t alpha = 0, beta = 0;
-    std::int16_t score = 0;
-    std::uint64_t noeuds = 0;
-    std::uint32_t tirages = 0;
-};
 
 // The second search of one child of a task whose line is wanted: the child
 // whose score is the task's, from its exact start, the task's start and
@@ -85,12 +76,12 @@ struct tachePartage {
 
 struct noeudPartage {
     std::mutex verrou;
-    std::condition_variable signal;        // to the search's thread: a task verified or settled, or the end
-    std::condition_variable signalTaches;  // to the workers: a task to take, or the end
+    std::condition_variable signal;      // to the thread that split: a task verified or settled, a worker out, the end
     position p;
     int profondeur;
     int niveau;
     bool iterationFinie;
+    bool lignesVoulues;                  // its tie-breaks count: the thread that split searches from an exact start
     std::uint64_t limiteNoeuds;          // the node limit where it applies, else 0
     std::vector<tachePartage> taches;    // the node's moves in list order
     choix scores;                        // the verified tasks' bests (scores only)
@@ -99,44 +90,116 @@ struct noeudPartage {
     std::uint32_t departSuivant = 0;     // the exact start state of task verifiees
     std::uint64_t noeudsSuivant = 0;     // the exact node count before it
     bool fini = false;                   // nothing more to hand out: all settled, or given up
-    bool abandon = false;                // given up at a stop request
+    bool abandon = false;                // given up at a stop request, or its own task withdrawn
     int arretLimite = -1;                // the task inside which the node limit stops the iteration
+    int enCours = 0;                     // workers searching one of its tasks
 
     noeudPartage(const position& racine, int prof, int niv, const listeCoups& coups, std::int16_t alpha,
-                 std::int16_t beta)
-        : p(racine), profondeur(prof), niveau(niv), iterationFinie(ceFil.iterationFinie), limiteNoeuds(0),
-          taches(static_cast<std::size_t>(coups.nb)), scores(racine.trait != NOIR, alpha, beta, coups.coups[0]),
-          bout(coups.nb)
+                 std::int16_t beta, bool lignes)
+        : p(racine), profondeur(prof), niveau(niv), iterationFinie(ceFil.iterationFinie), lignesVoulues(lignes),
+          limiteNoeuds(0), taches(static_cast<std::size_t>(coups.nb)),
+          scores(racine.trait != NOIR, alpha, beta, coups.coups[0]), bout(coups.nb)
     {
     }
 };
 
-// The worker's task, for its controls.
-thread_local const std::atomic<int>* versionTacheFil = nullptr;
-thread_local int versionFil = 0;
+// The split nodes open, oldest first, where the workers look for work; and
+// the signal to the workers that wait for some: its generation moves on
+// whenever work may have come.
+struct registre {
+    std::mutex verrou;
+    std::vector<noeudPartage*> ouverts;
+    std::mutex verrouAttente;  // taken last, alone: the signal's
+    std::condition_variable attente;
+    std::uint64_t generation = 0;
+};
+registre leRegistre;
+
+// What a worker is handed, copied under the split's lock: task i's search,
+// or the second search of its child reprise k (k -1: the task's search).
+struct travail {
+    int i = -1;
+    int k = -1;
+    bool entiere = false;    // the whole task again, from its exact start
+    bool exact = false;      // searched from the one-thread search's start
+    std::int16_t alpha = 0, beta = 0;
+    std::uint32_t depart = 0;
+    std::uint64_t base = 0;
+    std::uint64_t limite = 0;
+    int version = 0;
+};
+
+// The calling thread's tasks, the one it searches and those it searches
+// inside (a worker whose node split searches its own split's tasks), for
+// its controls: each withdrawn when its version moves on.
+struct tacheTenue {
+    const std::atomic<int>* version;
+    int vue;
+};
+constexpr int MAX_TENUES = LONGUEUR_LIGNE + 1;
+thread_local tacheTenue tenues[MAX_TENUES];
+thread_local int nbTenues = 0;
 thread_local std::uint64_t limiteFil = 0;
 thread_local bool limiteAtteinteFil = false;
+thread_local bool exactFil = true;  // the thread's search is from the one-thread search's start
+
+bool tacheRetiree()
+{
+    for (int j = 0; j < nbTenues; ++j)
+        if (tenues[j].version->load(std::memory_order_relaxed) != tenues[j].vue) return true;
+    return false;
+}
 
 }  // namespace
+
+std::atomic<int> recherche::ouvriersInactifs{0};
 
 bool recherche::controleDeTache()
 {
     ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteFil);
-    if (versionTacheFil->load(std::memory_order_relaxed) != versionFil) return true;
+    if (tacheRetiree()) return true;
     if (limiteFil != 0 && ceFil.noeuds >= limiteFil) return limiteAtteinteFil = true;
     return false;
 }
 
 namespace {
 
-// A task's node, searched as chercherNoeud searches it (the task's node has
-// two plies or more below it, so it is neither a leaf nor a frontier node,
-// and a worker's nodes never split), each child recorded in enfants as
-// the search meets it.
+// Tells the waiting workers that work may have come.
+void annoncer()
+{
+    {
+        std::lock_guard<std::mutex> garde(leRegistre.verrouAttente);
+        ++leRegistre.generation;
+    }
+    leRegistre.attente.notify_all();
+}
+
+void ouvrir(noeudPartage& r)
+{
+    {
+        std::lock_guard<std::mutex> garde(leRegistre.verrou);
+        leRegistre.ouverts.push_back(&r);
+    }
+    annoncer();
+}
+
+void fermer(noeudPartage& r)
+{
+    std::lock_guard<std::mutex> garde(leRegistre.verrou);
+    for (std::size_t j = 0; j < leRegistre.ouverts.size(); ++j)
+        if (leRegistre.ouverts[j] == &r) {
+            leRegistre.ouverts.erase(leRegistre.ouverts.begin() + static_cast<std::ptrdiff_t>(j));
+            return;
+        }
+}
+
+// A task's node, searched as chercherNoeud searches it, each child recorded
+// in enfants as the search meets it (the task's node has two plies or more
+// below it, so it is neither a leaf nor a frontier node).
 void chercherNoeudDeTache(position p, int somme, int profondeur, int niveau, std::int16_t alpha,
                           std::int16_t beta, ligneRecherche& sortie, std::vector<enfantTache>& enfants)
 {
-    assert(niveau + 1 < profondeur && !ceFil.partage);
+    assert(niveau + 1 < profondeur);
     enfants.clear();
     sortie.fin = niveau;
     if (compterNoeud()) return;
@@ -144,6 +207,8 @@ void chercherNoeudDeTache(position p, int somme, int profondeur, int niveau, std
     chercherCoups(&p, 0, coups);
     const char fin = resultat(p);
     if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
+    if (partager(profondeur, niveau, coups.nb))
+        return chercherNoeudPartage(p, somme, profondeur, niveau, alpha, beta, coups, sortie, &enfants);
     enfants.reserve(static_cast<std::size_t>(coups.nb));
     choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
     ligneRecherche lignes[2];  // meilleur.indice says which holds the best line so far
@@ -177,19 +242,12 @@ void retirerApres(noeudPartage& r, int i, bool tout = false)
     }
 }
 
-// What a worker is handed: task i's search, or the second search of its
-// child reprise k (k -1: the task's search).
-struct travail {
-    int i = -1;
-    int k = -1;
-};
-
 // Hands out the earliest task not taken: its window from the verified
 // scores, its start the exact one when every task before it is verified;
 // when none is left, the earliest second search of a verified task that
-// needs its line (their starts are exact). {-1, -1} when there is nothing.
+// needs its line (their starts are exact). False when there is nothing.
 // Under r.verrou.
-travail prendreTache(noeudPartage& r)
+bool prendreTache(noeudPartage& r, travail& w)
 {
     for (int i = 1; i < r.bout; ++i) {
         tachePartage& t = r.taches[static_cast<std::size_t>(i)];
@@ -201,22 +259,29 @@ travail prendreTache(noeudPartage& r)
         t.depart = r.departSuivant;
         t.base = t.departExact ? r.noeudsSuivant : 0;
         t.limite = t.departExact ? r.limiteNoeuds : 0;
-        return travail{i, -1};
+        w = travail{i, -1, false, t.departExact, t.alpha, t.beta, t.depart, t.base, t.limite,
+                    t.version.load(std::memory_order_relaxed)};
+        return true;
     }
     for (int i = 1; i < r.bout; ++i) {
         tachePartage& t = r.taches[static_cast<std::size_t>(i)];
         if (!t.verifiee || t.reglee) continue;
-        if (t.etat == etatTache::libre) {  // the whole task again, window and start kept from its verification
+        const int version = t.version.load(std::memory_order_relaxed);
+        if (t.etat == etatTache::libre) {  // window and start kept from its verification
             t.etat = etatTache::prise;
-            return travail{i, -1};
+            w = travail{i, -1, true, true, t.alpha, t.beta, t.depart, t.base, 0, version};
+            return true;
         }
-        for (std::size_t k = 0; k < t.reprises.size(); ++k)
-            if (t.reprises[k].etat == etatTache::libre) {
-                t.reprises[k].etat = etatTache::prise;
-                return travail{i, static_cast<int>(k)};
-            }
+        for (std::size_t k = 0; k < t.reprises.size(); ++k) {
+            reprise& rp = t.reprises[k];
+            if (rp.etat != etatTache::libre) continue;
+            rp.etat = etatTache::prise;
+            const enfantTache& e = t.enfants[static_cast<std::size_t>(rp.enfant)];
+            w = travail{i, static_cast<int>(k), false, true, e.alpha, e.beta, rp.depart, 0, 0, version};
+            return true;
+        }
     }
-    return travail{};
+    return false;
 }
 
 // Hands out the second searches that give verified task t its line and
@@ -292,6 +357,7 @@ void oublierPires(noeudPartage& r)
 void avancer(noeudPartage& r)
 {
     if (r.fini) return;  // settled, or given up: what is verified stays so
+    bool travailNouveau = false;
     while (r.verifiees < r.bout) {
         const int i = r.verifiees;
         tachePartage& t = r.taches[static_cast<std::size_t>(i)];
@@ -304,7 +370,7 @@ void avancer(noeudPartage& r)
             // again, from its exact start now known
             t.version.fetch_add(1, std::memory_order_relaxed);
             t.etat = etatTache::libre;
-            r.signalTaches.notify_one();
+            travailNouveau = true;
             break;
         }
         if (t.limiteAtteinte) {  // the one-thread search stops at this node
@@ -321,9 +387,10 @@ void avancer(noeudPartage& r)
         t.noirsAvant = s.noirs;
         // A score worse than the best before it never becomes the node's best
         // (the bests only get better), so its line and tie-break are never
-        // looked at: it needs no second search.
+        // looked at: it needs no second search; nor does any task of a split
+        // whose own tie-breaks do not count.
         const bool pire = s.blanc ? t.score < s.blancs : t.score > s.noirs;
-        if (t.departExact || pire) {
+        if (t.departExact || pire || !r.lignesVoulues) {
             t.reglee = true;
         } else {
             t.depart = r.departSuivant;
@@ -331,7 +398,7 @@ void avancer(noeudPartage& r)
             t.base = r.noeudsSuivant;
             t.limite = 0;
             reprendre(t);
-            r.signalTaches.notify_all();
+            travailNouveau = true;
         }
         r.departSuivant = sauterLoin(r.departSuivant, t.tirages);
         r.noeudsSuivant += t.noeuds;
@@ -342,7 +409,7 @@ void avancer(noeudPartage& r)
             retirerApres(r, i);
         } else if (r.scores.blancs != blancs || r.scores.noirs != noirs) {
             retirerApres(r, i);
-            r.signalTaches.notify_all();
+            travailNouveau = true;
         }
         if (r.scores.blancs != blancs || r.scores.noirs != noirs) oublierPires(r);
     }
@@ -351,82 +418,130 @@ void avancer(noeudPartage& r)
         for (int i = 0; i < r.bout; ++i) toutes = toutes && r.taches[static_cast<std::size_t>(i)].reglee;
         r.fini = r.fini || toutes;
     }
-    if (r.fini) r.signalTaches.notify_all();
-    r.signal.notify_one();
+    if (travailNouveau || r.fini) annoncer();
+    r.signal.notify_all();
 }
 
-// A worker's loop over the split node's tasks, until the split is over.
+// Searches work w of split r, taken under r's lock, which verrou holds on
+// entry and on return; the thread's own state, that of the task it may be
+// searching itself, is put back after.
+void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& verrou)
+{
+    tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
+    const enfantTache* e = w.k >= 0 ? &t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)] : nullptr;
+    const coup fils = e ? e->c : coup{};
+    const int sommeFils = e ? e->somme : 0;
+    ++r.enCours;
+    verrou.unlock();
+
+    const etatFil avant = ceFil;
+    const std::uint64_t limiteAvant = limiteFil;
+    const bool atteinteAvant = limiteAtteinteFil, exactAvant = exactFil;
+    assert(nbTenues < MAX_TENUES);
+    tenues[nbTenues++] = tacheTenue{&t.version, w.version};
+    limiteFil = w.limite;
+    limiteAtteinteFil = false;
+    exactFil = exactAvant && w.exact;
+    ceFil = etatFil{w.base, controleSuivant(w.base, limiteFil), w.depart, false, r.iterationFinie, true,
+                    limiteFil == 0 && r.limiteNoeuds == 0};
+    std::vector<enfantTache> enfants;
+    ligneRecherche l{};
+    const position q = entrerCoup(r.p, t.c);
+    if (e)
+        chercherNoeud(entrerCoup(q, fils), sommeFils, r.profondeur, r.niveau + 2, w.alpha, w.beta, l);
+    else if (w.entiere)
+        chercherNoeud(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l);
+    else
+        chercherNoeudDeTache(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l, enfants);
+    if (!e) l.coups[r.niveau] = t.c;
+    const bool retiree = tacheRetiree();
+    const bool arrete = ceFil.interrompue && !limiteAtteinteFil;
+    const bool atteinte = limiteAtteinteFil;
+    const etatFil apres = ceFil;
+    ceFil = avant;
+    --nbTenues;
+    limiteFil = limiteAvant;
+    limiteAtteinteFil = atteinteAvant;
+    exactFil = exactAvant;
+
+    verrou.lock();
+    --r.enCours;
+    if (r.enCours == 0) r.signal.notify_all();
+    if (retiree || t.version.load(std::memory_order_relaxed) != w.version) return;  // withdrawn meanwhile
+    if (arrete) {  // a stop request, or a task it searches inside was withdrawn: the split is given up
+        r.fini = r.abandon = true;
+        r.signal.notify_all();
+        annoncer();
+        return;
+    }
+    const std::uint64_t noeuds = apres.noeuds - w.base;
+    const std::uint32_t tirages = distanceAlea(w.depart, apres.alea);
+    if (e) {  // a child searched again from its exact start
+        reprise& rp = t.reprises[static_cast<std::size_t>(w.k)];
+        assert(noeuds == e->noeuds && tirages == e->tirages);
+        rp.ligne = l;
+        rp.etat = etatTache::faite;
+        if (++t.reprisesFaites == static_cast<int>(t.reprises.size())) reglerParReprises(r, t);
+    } else if (w.entiere) {
+        assert(noeuds == t.noeuds && tirages == t.tirages);
+        t.ligne = l;
+        t.etat = etatTache::faite;
+        t.reglee = true;
+    } else {
+        t.ligne = l;
+        t.noeuds = noeuds;
+        t.tirages = tirages;
+        t.fin = apres.alea;
+        t.limiteAtteinte = atteinte;
+        t.enfants = std::move(enfants);
+        t.etat = etatTache::faite;
+    }
+    avancer(r);
+}
+
+// Finds work in the open splits, oldest first: true with its split in r,
+// whose lock verrou then holds.
+bool trouverTravail(noeudPartage*& r, travail& w, std::unique_lock<std::mutex>& verrou)
+{
+    std::lock_guard<std::mutex> garde(leRegistre.verrou);
+    for (noeudPartage* n : leRegistre.ouverts) {
+        std::unique_lock<std::mutex> v(n->verrou);
+        if (n->fini || !prendreTache(*n, w)) continue;
+        r = n;
+        verrou = std::move(v);
+        return true;
+    }
+    return false;
+}
+
+// A worker's loop while the split of the search's own thread is open: the
+// work of every open split, earliest split first.
 void travaillerPartage(void* arg)
 {
-    noeudPartage& r = *static_cast<noeudPartage*>(arg);
-    std::unique_lock<std::mutex> verrou(r.verrou);
+    noeudPartage& racine = *static_cast<noeudPartage*>(arg);
     for (;;) {
-        if (r.fini) return;
-        const travail w = prendreTache(r);
-        if (w.i < 0) {
-            r.signalTaches.wait(verrou);
+        std::uint64_t vue;
+        {
+            std::lock_guard<std::mutex> garde(leRegistre.verrouAttente);
+            vue = leRegistre.generation;
+        }
+        {
+            std::lock_guard<std::mutex> garde(racine.verrou);
+            if (racine.fini) return;
+        }
+        noeudPartage* r = nullptr;
+        travail w;
+        std::unique_lock<std::mutex> verrou;
+        if (trouverTravail(r, w, verrou)) {
+            executer(*r, w, verrou);
             continue;
         }
-        tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
-        const int version = t.version.load(std::memory_order_relaxed);
-        const bool entiere = w.k < 0 && t.verifiee;  // the whole task again from its exact start
-        const std::int16_t alpha = w.k < 0 ? t.alpha : t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)].alpha;
-        const std::int16_t beta = w.k < 0 ? t.beta : t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)].beta;
-        const std::uint32_t depart = w.k < 0 ? t.depart : t.reprises[static_cast<std::size_t>(w.k)].depart;
-        const std::uint64_t base = w.k < 0 ? t.base : 0;
-        limiteFil = w.k < 0 ? t.limite : 0;
-        const coup fils = w.k < 0 ? coup{} : t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)].c;
-        const int sommeFils = w.k < 0 ? 0 : t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)].somme;
-        std::vector<enfantTache> enfants;
-        verrou.unlock();
-
-        ceFil = etatFil{base, controleSuivant(base, limiteFil), depart, false, r.iterationFinie, true, false};
-        versionTacheFil = &t.version;
-        versionFil = version;
-        limiteAtteinteFil = false;
-        ligneRecherche l{};
-        const position q = entrerCoup(r.p, t.c);
-        if (w.k >= 0)
-            chercherNoeud(entrerCoup(q, fils), sommeFils, r.profondeur, r.niveau + 2, alpha, beta, l);
-        else if (entiere)
-            chercherNoeud(q, t.somme, r.profondeur, r.niveau + 1, alpha, beta, l);
-        else
-            chercherNoeudDeTache(q, t.somme, r.profondeur, r.niveau + 1, alpha, beta, l, enfants);
-        if (w.k < 0) l.coups[r.niveau] = t.c;
-        const bool arrete = ceFil.interrompue && !limiteAtteinteFil;
-
-        verrou.lock();
-        if (t.version.load(std::memory_order_relaxed) != version) continue;  // withdrawn meanwhile
-        if (arrete) {  // a stop request: the split is given up
-            r.fini = r.abandon = true;
-            r.signalTaches.notify_all();
-            r.signal.notify_one();
-            return;
+        ouvriersInactifs.fetch_add(1, std::memory_order_relaxed);
+        {
+            std::unique_lock<std::mutex> attente(leRegistre.verrouAttente);
+            leRegistre.attente.wait(attente, [&] { return leRegistre.generation != vue; });
         }
-        const std::uint64_t noeuds = ceFil.noeuds - base;
-        const std::uint32_t tirages = distanceAlea(depart, ceFil.alea);
-        if (w.k >= 0) {  // a child searched again from its exact start
-            reprise& rp = t.reprises[static_cast<std::size_t>(w.k)];
-            assert(noeuds == t.enfants[static_cast<std::size_t>(rp.enfant)].noeuds &&
-                   tirages == t.enfants[static_cast<std::size_t>(rp.enfant)].tirages);
-            rp.ligne = l;
-            rp.etat = etatTache::faite;
-            if (++t.reprisesFaites == static_cast<int>(t.reprises.size())) reglerParReprises(r, t);
-        } else if (entiere) {
-            assert(noeuds == t.noeuds && tirages == t.tirages);
-            t.ligne = l;
-            t.etat = etatTache::faite;
-            t.reglee = true;
-        } else {
-            t.ligne = l;
-            t.noeuds = noeuds;
-            t.tirages = tirages;
-            t.fin = ceFil.alea;
-            t.limiteAtteinte = limiteAtteinteFil;
-            t.enfants = std::move(enfants);
-            t.etat = etatTache::faite;
-        }
-        avancer(r);
+        ouvriersInactifs.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 
@@ -442,13 +557,16 @@ bool arretDuPartage()
 }  // namespace
 
 // The same result, counts, thinking lines (at the root) and generator state
-// as chercherNoeud's loop over the moves.
+// as chercherNoeud's loop over the moves; with enfants, the moves as
+// chercherNoeudDeTache records them.
 void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int niveau, std::int16_t alpha,
-                          std::int16_t beta, const listeCoups& coups, ligneRecherche& sortie)
+                                     std::int16_t beta, const listeCoups& coups, ligneRecherche& sortie,
+                                     std::vector<enfantTache>* enfants)
 {
+    const bool ouvrier = ceFil.tache;
     const auto coupRacine = niveau == 0 ? etat.demande.rapport.coupRacine : nullptr;
-    auto r = std::make_unique<noeudPartage>(p, profondeur, niveau, coups, alpha, beta);
-    if (r->iterationFinie) r->limiteNoeuds = limiteDeNoeuds();
+    auto r = std::make_unique<noeudPartage>(p, profondeur, niveau, coups, alpha, beta, exactFil);
+    if (r->iterationFinie && !ouvrier) r->limiteNoeuds = limiteDeNoeuds();
     for (int i = 0; i < coups.nb; ++i) {
         tachePartage& t = r->taches[static_cast<std::size_t>(i)];
         t.c = coups.coups[i];
@@ -485,7 +603,29 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
         }
     };
 
-    if (!r->fini) {
+    if (!r->fini && ouvrier) {
+        // a worker's node: it searches its own split's tasks too, until the
+        // split is over or the task it searches inside is withdrawn
+        ouvrir(*r);
+        std::unique_lock<std::mutex> verrou(r->verrou);
+        while (!r->fini) {
+            if (tacheRetiree() || arretDemande.load(std::memory_order_relaxed)) {
+                r->fini = r->abandon = true;
+                retirerApres(*r, 0, true);
+                break;
+            }
+            travail w;
+            if (prendreTache(*r, w))
+                executer(*r, w, verrou);
+            else
+                r->signal.wait_for(verrou, std::chrono::milliseconds(1));
+        }
+        verrou.unlock();
+        fermer(*r);
+        verrou.lock();
+        r->signal.wait(verrou, [&] { return r->enCours == 0; });
+    } else if (!r->fini) {
+        ouvrir(*r);
         lancerPartout(travaillerPartage, r.get());
         std::unique_lock<std::mutex> verrou(r->verrou);
         for (;;) {
@@ -500,11 +640,12 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
             if (arret) {
                 r->fini = r->abandon = true;
                 retirerApres(*r, 0, true);
-                r->signalTaches.notify_all();
                 break;
             }
         }
         verrou.unlock();
+        annoncer();
+        fermer(*r);
         attendrePartout();
     }
     ecrire(r->verifiees);  // every worker is out: nothing changes any more
@@ -526,6 +667,13 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
         const tachePartage& t = r->taches[static_cast<std::size_t>(i)];
         assert(t.reglee);
         if (meilleur.retenir(t.ligne.valeur, t.ligne.alea, t.c, i)) break;
+    }
+    if (enfants) {
+        enfants->clear();
+        for (int i = 0; i < r->bout; ++i) {
+            const tachePartage& t = r->taches[static_cast<std::size_t>(i)];
+            enfants->push_back(enfantTache{t.c, t.somme, t.alpha, t.beta, t.score, t.noeuds, t.tirages});
+        }
     }
     ceFil.alea = r->departSuivant;
     ceFil.noeuds = r->noeudsSuivant;

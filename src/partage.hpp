@@ -4,7 +4,9 @@
 // as one thread gives; and what it takes from recherche.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "noeud.hpp"
 #include "orvanelle.hpp"
@@ -22,20 +24,36 @@ std::uint64_t controleSuivant(std::uint64_t noeuds, std::uint64_t limiteNoeuds);
 // The node limit in force (0: none).
 std::uint64_t limiteDeNoeuds();
 
-// True when a node splits: on the search's own thread with workers, at the
-// root from depth 3 and below it where four plies or more remain. The
-// workers' nodes never split, and the search's own thread searches only
-// first moves while a split runs, so one split runs at a time and the nodes
-// that split lie on the leftmost path of the tree.
+// The workers waiting for work.
+extern std::atomic<int> ouvriersInactifs;
+
+// True when a node splits: with workers, at the root from depth 3 and below
+// it where four plies or more remain; a worker's node only while another
+// worker waits for work, and never under a node limit.
 inline bool partager(int profondeur, int niveau, int nb)
 {
-    return ceFil.partage && nb > 1 && profondeur - niveau >= (niveau == 0 ? 3 : 4);
+    return ceFil.partage && nb > 1 && profondeur - niveau >= (niveau == 0 ? 3 : 4) &&
+           (!ceFil.tache || ouvriersInactifs.load(std::memory_order_relaxed) > 0);
 }
 
+// A child of a split task's node as its search met it: the window it was
+// searched with, its score, and the nodes it counted and the draws it made,
+// which do not depend on the generator's start.
+struct enfantTache {
+    coup c{};
+    int somme = 0;  // the material after c
+    std::int16_t alpha = 0, beta = 0;
+    std::int16_t score = 0;
+    std::uint64_t noeuds = 0;
+    std::uint32_t tirages = 0;
+};
+
 // A node with its moves coups (more than one) searched on the workers, its
-// first move on the calling thread: as chercherNoeud's loop over them.
+// first move on the calling thread: as chercherNoeud's loop over them; with
+// enfants, each move recorded as searched.
 void chercherNoeudPartage(position& p, int somme, int profondeur, int niveau, std::int16_t alpha,
-                          std::int16_t beta, const listeCoups& coups, ligneRecherche& sortie);
+                          std::int16_t beta, const listeCoups& coups, ligneRecherche& sortie,
+                          std::vector<enfantTache>* enfants = nullptr);
 
 // The control of a worker's task, every few thousand nodes: true when the
 // task was withdrawn or has reached its node limit.
