@@ -36,11 +36,21 @@ namespace {
 
 enum class etatTache : unsigned char { libre, prise, faite };
 
-// The second search of one child of a task whose line is wanted: the child
-// whose score is the task's, from its exact start, the task's start and
-// the draws of the children before it known.
+// How many plies below a task's node its search records (enfantTache) at
+// most; a node's children are recorded where plisSousRetenu plies or more
+// remain below it: five, so that a second search has four or more, worth
+// handing out.
+constexpr int PLIS_RETENUS = 6;
+std::atomic<int> plisSousRetenu{5};
+
+// The second search of one node below a task whose line is wanted: a node
+// on a path of recorded children each of whose score is its parent's, at
+// the path's end, from its exact start (the task's start and the draws of
+// the recorded nodes before it known).
 struct reprise {
-    int enfant = 0;  // its index among the task's children
+    coup chemin[PLIS_RETENUS]{};  // the moves from the task's node
+    int longueur = 0;
+    const enfantTache* noeud = nullptr;  // the last move's record: window, material, counts
     etatTache etat = etatTache::libre;
     std::uint32_t depart = 0;
     ligneRecherche ligne{};
@@ -72,6 +82,7 @@ struct tachePartage {
     std::vector<enfantTache> enfants;
     std::vector<reprise> reprises;
     int reprisesFaites = 0;
+    int reprisesDonnees = 0;  // handed out in their order: the first ones
 };
 
 struct noeudPartage {
@@ -154,6 +165,8 @@ bool tacheRetiree()
 
 std::atomic<int> recherche::ouvriersInactifs{0};
 
+void recherche::reglerPlisSousRetenu(int plis) { plisSousRetenu = plis < 2 ? 2 : plis; }
+
 bool recherche::controleDeTache()
 {
     ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteFil);
@@ -194,10 +207,12 @@ void fermer(noeudPartage& r)
 }
 
 // A task's node, searched as chercherNoeud searches it, each child recorded
-// in enfants as the search meets it (the task's node has two plies or more
-// below it, so it is neither a leaf nor a frontier node).
+// in enfants as the search meets it, and theirs down to plis plies below it
+// (a node recorded has two plies or more below it, so it is neither a leaf
+// nor a frontier node).
 void chercherNoeudDeTache(position p, int somme, int profondeur, int niveau, std::int16_t alpha,
-                          std::int16_t beta, ligneRecherche& sortie, std::vector<enfantTache>& enfants)
+                          std::int16_t beta, ligneRecherche& sortie, std::vector<enfantTache>& enfants,
+                          int plis = PLIS_RETENUS)
 {
     assert(niveau + 1 < profondeur);
     enfants.clear();
@@ -215,18 +230,25 @@ void chercherNoeudDeTache(position p, int somme, int profondeur, int niveau, std
     for (const coup c : coups) {
         const int libre = meilleur.indice == 0 ? 1 : 0;
         ligneRecherche& v = lignes[libre];
-        enfantTache e{c, materielApres(p, somme, c), meilleur.alphaEnfant(), meilleur.betaEnfant(), 0, 0, 0};
+        enfantTache e{c, materielApres(p, somme, c), meilleur.alphaEnfant(), meilleur.betaEnfant(), 0, 0, 0, {}};
         const std::uint64_t noeuds = ceFil.noeuds;
         const std::uint32_t depart = ceFil.alea;
-        chercherNoeud(entrerCoup(p, c), e.somme, profondeur, niveau + 1, e.alpha, e.beta, v);
+        if (plis > 1 && profondeur - (niveau + 1) >= plisSousRetenu.load(std::memory_order_relaxed))
+            chercherNoeudDeTache(entrerCoup(p, c), e.somme, profondeur, niveau + 1, e.alpha, e.beta, v, e.enfants,
+                                 plis - 1);
+        else
+            chercherNoeud(entrerCoup(p, c), e.somme, profondeur, niveau + 1, e.alpha, e.beta, v);
         if (ceFil.interrompue) return;
         e.score = v.valeur;
         e.noeuds = ceFil.noeuds - noeuds;
         e.tirages = distanceAlea(depart, ceFil.alea);
-        enfants.push_back(e);
+        enfants.push_back(std::move(e));
         if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
     }
     assert(meilleur.indice >= 0);
+    const std::int16_t score = meilleur.blanc ? meilleur.blancs : meilleur.noirs;
+    for (enfantTache& e : enfants)
+        if (e.score != score) std::vector<enfantTache>().swap(e.enfants);  // never looked at again
     meilleur.rendre(niveau, lignes[meilleur.indice], sortie);
 }
 
@@ -272,67 +294,99 @@ bool prendreTache(noeudPartage& r, travail& w)
             w = travail{i, -1, true, true, t.alpha, t.beta, t.depart, t.base, 0, version};
             return true;
         }
-        for (std::size_t k = 0; k < t.reprises.size(); ++k) {
-            reprise& rp = t.reprises[k];
-            if (rp.etat != etatTache::libre) continue;
+        if (t.reprisesDonnees < static_cast<int>(t.reprises.size())) {
+            const int k = t.reprisesDonnees++;
+            reprise& rp = t.reprises[static_cast<std::size_t>(k)];
             rp.etat = etatTache::prise;
-            const enfantTache& e = t.enfants[static_cast<std::size_t>(rp.enfant)];
-            w = travail{i, static_cast<int>(k), false, true, e.alpha, e.beta, rp.depart, 0, 0, version};
+            w = travail{i, k, false, true, rp.noeud->alpha, rp.noeud->beta, rp.depart, 0, 0, version};
             return true;
         }
     }
     return false;
 }
 
+// The second searches below the recorded node whose children are
+// enfants, its score score, from its start x: through each child whose
+// score is the node's (no other can be its best), down to the children not
+// recorded further, the others only jumped over. chemin holds the moves
+// from the task's node to it, longueur of them.
+void planifier(tachePartage& t, const std::vector<enfantTache>& enfants, std::int16_t score, std::uint32_t x,
+               coup* chemin, int longueur)
+{
+    for (const enfantTache& e : enfants) {
+        if (e.score == score) {
+            assert(longueur < PLIS_RETENUS);  // records go no deeper
+            if (longueur >= PLIS_RETENUS) return;
+            chemin[longueur] = e.c;
+            if (!e.enfants.empty()) {
+                planifier(t, e.enfants, e.score, x, chemin, longueur + 1);
+            } else {
+                reprise rp;
+                for (int j = 0; j <= longueur; ++j) rp.chemin[j] = chemin[j];
+                rp.longueur = longueur + 1;
+                rp.noeud = &e;
+                rp.depart = x;
+                t.reprises.push_back(rp);
+            }
+        }
+        x = sauterLoin(x, e.tirages);
+    }
+}
+
 // Hands out the second searches that give verified task t its line and
-// tie-break from its exact start: one for each child whose score is the
-// task's (no other can be its best), the others only jumped over; the
-// whole task again when its children were not recorded (its node is a
-// finished game). Under r.verrou.
+// tie-break from its exact start (planifier); the whole task again when its
+// children were not recorded (its node is a finished game). Under r.verrou.
 void reprendre(tachePartage& t)
 {
     t.reprises.clear();
     t.reprisesFaites = 0;
-    std::uint32_t x = t.depart;
-    std::uint64_t noeuds = 1, tirages = 0;
-    for (std::size_t j = 0; j < t.enfants.size(); ++j) {
-        const enfantTache& e = t.enfants[j];
-        if (e.score == t.score) t.reprises.push_back(reprise{static_cast<int>(j), etatTache::libre, x, {}});
-        x = sauterLoin(x, e.tirages);
-        noeuds += e.noeuds;
-        tirages += e.tirages;
-    }
+    t.reprisesDonnees = 0;
+    coup chemin[PLIS_RETENUS];
+    planifier(t, t.enfants, t.score, t.depart, chemin, 0);
     if (t.reprises.empty()) {
         assert(t.enfants.empty());
         t.etat = etatTache::libre;
-        return;
     }
-    assert(noeuds == t.noeuds && tirages == t.tirages);
 }
 
-// The line and tie-break of task t once its second searches are done: its
-// node's choice made again over its children, in order, with their scores
-// and, for those searched again, their tie-breaks (the others can never be
-// the best, so their tie-breaks never count). Under r.verrou.
-void reglerParReprises(const noeudPartage& r, tachePartage& t)
+// The line and tie-break below a recorded node (enfants its children, its
+// score, window and side to move given, at ply niveau) once its second
+// searches are done: its choice made again over its children, in order,
+// with their scores and, through those searched again, their tie-breaks
+// (the others can never be the best, so their tie-breaks never count). k
+// walks the second searches in planifier's order.
+void refaireChoix(const tachePartage& t, const std::vector<enfantTache>& enfants, std::int16_t score, bool blanc,
+                  std::int16_t alpha, std::int16_t beta, int niveau, std::size_t& k, ligneRecherche& sortie)
 {
-    const position q = entrerCoup(r.p, t.c);
-    choix meilleur(q.trait != NOIR, t.alpha, t.beta, t.enfants[0].c);
-    std::size_t k = 0;
-    for (std::size_t j = 0; j < t.enfants.size(); ++j) {
-        const enfantTache& e = t.enfants[j];
+    choix meilleur(blanc, alpha, beta, enfants[0].c);
+    ligneRecherche lignes[2];  // meilleur.indice says which holds the best line so far
+    for (const enfantTache& e : enfants) {
+        const int libre = meilleur.indice == 0 ? 1 : 0;
         std::int16_t tirage = -32768;
         int indice = -1;
-        if (k < t.reprises.size() && t.reprises[k].enfant == static_cast<int>(j)) {
-            assert(t.reprises[k].ligne.valeur == e.score);
-            tirage = t.reprises[k].ligne.alea;
-            indice = static_cast<int>(k++);
+        if (e.score == score) {
+            if (e.enfants.empty())
+                lignes[libre] = t.reprises[k++].ligne;
+            else
+                refaireChoix(t, e.enfants, e.score, !blanc, e.alpha, e.beta, niveau + 1, k, lignes[libre]);
+            assert(lignes[libre].valeur == e.score);
+            tirage = lignes[libre].alea;
+            indice = libre;
         }
         if (meilleur.retenir(e.score, tirage, e.c, indice)) break;
     }
     assert(meilleur.indice >= 0);
-    meilleur.rendre(r.niveau + 1, t.reprises[static_cast<std::size_t>(meilleur.indice)].ligne, t.ligne);
-    assert(t.ligne.valeur == t.score);
+    meilleur.rendre(niveau, lignes[meilleur.indice], sortie);
+}
+
+// The line and tie-break of task t once its second searches are done.
+// Under r.verrou.
+void reglerParReprises(const noeudPartage& r, tachePartage& t)
+{
+    const position q = entrerCoup(r.p, t.c);
+    std::size_t k = 0;
+    refaireChoix(t, t.enfants, t.score, q.trait != NOIR, t.alpha, t.beta, r.niveau + 1, k, t.ligne);
+    assert(k == t.reprises.size() && t.ligne.valeur == t.score);
     t.ligne.coups[r.niveau] = t.c;
     t.reglee = true;
 }
@@ -428,9 +482,18 @@ void avancer(noeudPartage& r)
 void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& verrou)
 {
     tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
-    const enfantTache* e = w.k >= 0 ? &t.enfants[static_cast<std::size_t>(t.reprises[static_cast<std::size_t>(w.k)].enfant)] : nullptr;
-    const coup fils = e ? e->c : coup{};
-    const int sommeFils = e ? e->somme : 0;
+    const reprise* rp = w.k >= 0 ? &t.reprises[static_cast<std::size_t>(w.k)] : nullptr;
+    position q = entrerCoup(r.p, t.c);
+    int somme = t.somme, niveau = r.niveau + 1;
+    [[maybe_unused]] std::uint64_t noeudsVus = 0;
+    [[maybe_unused]] std::uint32_t tiragesVus = 0;
+    if (rp) {  // the node at the end of its path
+        for (int j = 0; j < rp->longueur; ++j) q = entrerCoup(q, rp->chemin[j]);
+        somme = rp->noeud->somme;
+        niveau += rp->longueur;
+        noeudsVus = rp->noeud->noeuds;
+        tiragesVus = rp->noeud->tirages;
+    }
     ++r.enCours;
     verrou.unlock();
 
@@ -446,14 +509,11 @@ void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& v
                     limiteFil == 0 && r.limiteNoeuds == 0};
     std::vector<enfantTache> enfants;
     ligneRecherche l{};
-    const position q = entrerCoup(r.p, t.c);
-    if (e)
-        chercherNoeud(entrerCoup(q, fils), sommeFils, r.profondeur, r.niveau + 2, w.alpha, w.beta, l);
-    else if (w.entiere)
-        chercherNoeud(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l);
+    if (rp || w.entiere)
+        chercherNoeud(q, somme, r.profondeur, niveau, w.alpha, w.beta, l);
     else
-        chercherNoeudDeTache(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l, enfants);
-    if (!e) l.coups[r.niveau] = t.c;
+        chercherNoeudDeTache(q, somme, r.profondeur, niveau, w.alpha, w.beta, l, enfants);
+    if (!rp) l.coups[r.niveau] = t.c;
     const bool retiree = tacheRetiree();
     const bool arrete = ceFil.interrompue && !limiteAtteinteFil;
     const bool atteinte = limiteAtteinteFil;
@@ -476,11 +536,10 @@ void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& v
     }
     const std::uint64_t noeuds = apres.noeuds - w.base;
     const std::uint32_t tirages = distanceAlea(w.depart, apres.alea);
-    if (e) {  // a child searched again from its exact start
-        reprise& rp = t.reprises[static_cast<std::size_t>(w.k)];
-        assert(noeuds == e->noeuds && tirages == e->tirages);
-        rp.ligne = l;
-        rp.etat = etatTache::faite;
+    if (rp) {  // a node searched again from its exact start
+        assert(noeuds == noeudsVus && tirages == tiragesVus);
+        t.reprises[static_cast<std::size_t>(w.k)].ligne = l;
+        t.reprises[static_cast<std::size_t>(w.k)].etat = etatTache::faite;
         if (++t.reprisesFaites == static_cast<int>(t.reprises.size())) reglerParReprises(r, t);
     } else if (w.entiere) {
         assert(noeuds == t.noeuds && tirages == t.tirages);
@@ -672,7 +731,7 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
         enfants->clear();
         for (int i = 0; i < r->bout; ++i) {
             const tachePartage& t = r->taches[static_cast<std::size_t>(i)];
-            enfants->push_back(enfantTache{t.c, t.somme, t.alpha, t.beta, t.score, t.noeuds, t.tirages});
+            enfants->push_back(enfantTache{t.c, t.somme, t.alpha, t.beta, t.score, t.noeuds, t.tirages, {}});
         }
     }
     ceFil.alea = r->departSuivant;

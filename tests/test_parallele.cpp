@@ -1,5 +1,6 @@
 // test_parallele.cpp: the search on several threads gives what it gives on
-// one: the same searches at 1, 2, 4 and 8 threads write the same thinking
+// one (with the tasks' records at their usual depth and deeper): the same
+// searches at 1, 2, 4 and 8 threads write the same thinking
 // lines in the same order, finish the same iterations with the same scores,
 // lines and node counts, propose the same move and leave the tie-break
 // generator where one thread leaves it (the next draw); a node limit stops
@@ -17,6 +18,7 @@
 #include "moteur.hpp"
 #include "orvanelle.hpp"
 #include "parallele.hpp"
+#include "partage.hpp"
 #include "partie.hpp"
 #include "recherche.hpp"
 
@@ -117,6 +119,20 @@ TEST(Parallele, LesMemesSortiesAChaqueNombreDeFils)
         for (const int fils : FILS) EXPECT_EQ(chercher(c.fen, c.profondeur, fils, c.graine, c.noeuds), un)
                 << c.nom << ", " << fils << " threads";
     }
+}
+
+// The same with the children of a split's tasks recorded down to two plies
+// above the leaves, so that the second searches for the tie-breaks go
+// through several recorded plies even in these small searches.
+TEST(Parallele, LesMemesSortiesAvecDesRelevesProfonds)
+{
+    recherche::reglerPlisSousRetenu(2);
+    for (const cas& c : CAS) {
+        const std::vector<std::string> un = chercher(c.fen, c.profondeur, 1, c.graine, c.noeuds);
+        for (const int fils : FILS) EXPECT_EQ(chercher(c.fen, c.profondeur, fils, c.graine, c.noeuds), un)
+                << c.nom << ", " << fils << " threads";
+    }
+    recherche::reglerPlisSousRetenu(5);
 }
 
 // "Move now" in the middle of an iteration: the threads write the thinking
