@@ -504,7 +504,7 @@ void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& v
     tenues[nbTenues++] = tacheTenue{&t.version, w.version};
     limiteFil = w.limite;
     limiteAtteinteFil = false;
-    exactFil = exactAvant && w.exact;
+    exactFil = r.lignesVoulues && w.exact;  // its tie-breaks count only if the split's do
     ceFil = etatFil{w.base, controleSuivant(w.base, limiteFil), w.depart, false, r.iterationFinie, true,
                     limiteFil == 0 && r.limiteNoeuds == 0};
     std::vector<enfantTache> enfants;
