@@ -27,8 +27,7 @@
 #include "jouer.hpp"
 #include "materiel.hpp"
 #include "parallele.hpp"
-#include "recherche.hpp"
-#include "regles.hpp"
+#include "releve.hpp"
 
 using namespace recherche;
 
@@ -36,23 +35,11 @@ namespace {
 
 enum class etatTache : unsigned char { libre, prise, faite };
 
-// How many plies below a task's node its search records (enfantTache) at
-// most; a node's children are recorded where plisSousRetenu plies or more
-// remain below it: five, so that a second search has four or more, worth
-// handing out.
-constexpr int PLIS_RETENUS = 6;
-std::atomic<int> plisSousRetenu{5};
-
-// The second search of one node below a task whose line is wanted: a node
-// on a path of recorded children each of whose score is its parent's, at
-// the path's end, from its exact start (the task's start and the draws of
-// the recorded nodes before it known).
+// The second search of a node below a task whose line is wanted (see
+// planifierRevues), and its line.
 struct reprise {
-    coup chemin[PLIS_RETENUS]{};  // the moves from the task's node
-    int longueur = 0;
-    const enfantTache* noeud = nullptr;  // the last move's record: window, material, counts
+    noeudARevoir cible;
     etatTache etat = etatTache::libre;
-    std::uint32_t depart = 0;
     ligneRecherche ligne{};
 };
 
@@ -165,8 +152,6 @@ bool tacheRetiree()
 
 std::atomic<int> recherche::ouvriersInactifs{0};
 
-void recherche::reglerPlisSousRetenu(int plis) { plisSousRetenu = plis < 2 ? 2 : plis; }
-
 bool recherche::controleDeTache()
 {
     ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteFil);
@@ -204,52 +189,6 @@ void fermer(noeudPartage& r)
             leRegistre.ouverts.erase(leRegistre.ouverts.begin() + static_cast<std::ptrdiff_t>(j));
             return;
         }
-}
-
-// A task's node, searched as chercherNoeud searches it, each child recorded
-// in enfants as the search meets it, and theirs down to plis plies below it
-// (a node recorded has two plies or more below it, so it is neither a leaf
-// nor a frontier node).
-void chercherNoeudDeTache(position p, int somme, int profondeur, int niveau, std::int16_t alpha,
-                          std::int16_t beta, ligneRecherche& sortie, std::vector<enfantTache>& enfants,
-                          int plis = PLIS_RETENUS)
-{
-    assert(niveau + 1 < profondeur);
-    enfants.clear();
-    sortie.fin = niveau;
-    if (compterNoeud()) return;
-    listeCoups coups;
-    chercherCoups(&p, 0, coups);
-    const char fin = resultat(p);
-    if (fin >= 'A' && fin <= 'Z') return finirPartie(fin, niveau, sortie);
-    if (partager(profondeur, niveau, coups.nb))
-        return chercherNoeudPartage(p, somme, profondeur, niveau, alpha, beta, coups, sortie, &enfants);
-    enfants.reserve(static_cast<std::size_t>(coups.nb));
-    choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
-    ligneRecherche lignes[2];  // meilleur.indice says which holds the best line so far
-    for (const coup c : coups) {
-        const int libre = meilleur.indice == 0 ? 1 : 0;
-        ligneRecherche& v = lignes[libre];
-        enfantTache e{c, materielApres(p, somme, c), meilleur.alphaEnfant(), meilleur.betaEnfant(), 0, 0, 0, {}};
-        const std::uint64_t noeuds = ceFil.noeuds;
-        const std::uint32_t depart = ceFil.alea;
-        if (plis > 1 && profondeur - (niveau + 1) >= plisSousRetenu.load(std::memory_order_relaxed))
-            chercherNoeudDeTache(entrerCoup(p, c), e.somme, profondeur, niveau + 1, e.alpha, e.beta, v, e.enfants,
-                                 plis - 1);
-        else
-            chercherNoeud(entrerCoup(p, c), e.somme, profondeur, niveau + 1, e.alpha, e.beta, v);
-        if (ceFil.interrompue) return;
-        e.score = v.valeur;
-        e.noeuds = ceFil.noeuds - noeuds;
-        e.tirages = distanceAlea(depart, ceFil.alea);
-        enfants.push_back(std::move(e));
-        if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
-    }
-    assert(meilleur.indice >= 0);
-    const std::int16_t score = meilleur.blanc ? meilleur.blancs : meilleur.noirs;
-    for (enfantTache& e : enfants)
-        if (e.score != score) std::vector<enfantTache>().swap(e.enfants);  // never looked at again
-    meilleur.rendre(niveau, lignes[meilleur.indice], sortie);
 }
 
 // Withdraws from their workers the tasks after i not yet verified, or all
@@ -298,85 +237,28 @@ bool prendreTache(noeudPartage& r, travail& w)
             const int k = t.reprisesDonnees++;
             reprise& rp = t.reprises[static_cast<std::size_t>(k)];
             rp.etat = etatTache::prise;
-            w = travail{i, k, false, true, rp.noeud->alpha, rp.noeud->beta, rp.depart, 0, 0, version};
+            w = travail{i, k, false, true, rp.cible.noeud->alpha, rp.cible.noeud->beta, rp.cible.depart, 0, 0, version};
             return true;
         }
     }
     return false;
 }
 
-// The second searches below the recorded node whose children are
-// enfants, its score score, from its start x: through each child whose
-// score is the node's (no other can be its best), down to the children not
-// recorded further, the others only jumped over. chemin holds the moves
-// from the task's node to it, longueur of them.
-void planifier(tachePartage& t, const std::vector<enfantTache>& enfants, std::int16_t score, std::uint32_t x,
-               coup* chemin, int longueur)
-{
-    for (const enfantTache& e : enfants) {
-        if (e.score == score) {
-            assert(longueur < PLIS_RETENUS);  // records go no deeper
-            if (longueur >= PLIS_RETENUS) return;
-            chemin[longueur] = e.c;
-            if (!e.enfants.empty()) {
-                planifier(t, e.enfants, e.score, x, chemin, longueur + 1);
-            } else {
-                reprise rp;
-                for (int j = 0; j <= longueur; ++j) rp.chemin[j] = chemin[j];
-                rp.longueur = longueur + 1;
-                rp.noeud = &e;
-                rp.depart = x;
-                t.reprises.push_back(rp);
-            }
-        }
-        x = sauterLoin(x, e.tirages);
-    }
-}
-
 // Hands out the second searches that give verified task t its line and
-// tie-break from its exact start (planifier); the whole task again when its
+// tie-break from its exact start (planifierRevues); the whole task again when its
 // children were not recorded (its node is a finished game). Under r.verrou.
 void reprendre(tachePartage& t)
 {
     t.reprises.clear();
     t.reprisesFaites = 0;
     t.reprisesDonnees = 0;
-    coup chemin[PLIS_RETENUS];
-    planifier(t, t.enfants, t.score, t.depart, chemin, 0);
+    std::vector<noeudARevoir> revues;
+    planifierRevues(t.enfants, t.score, t.depart, revues);
+    for (const noeudARevoir& n : revues) t.reprises.push_back(reprise{n, etatTache::libre, {}});
     if (t.reprises.empty()) {
         assert(t.enfants.empty());
         t.etat = etatTache::libre;
     }
-}
-
-// The line and tie-break below a recorded node (enfants its children, its
-// score, window and side to move given, at ply niveau) once its second
-// searches are done: its choice made again over its children, in order,
-// with their scores and, through those searched again, their tie-breaks
-// (the others can never be the best, so their tie-breaks never count). k
-// walks the second searches in planifier's order.
-void refaireChoix(const tachePartage& t, const std::vector<enfantTache>& enfants, std::int16_t score, bool blanc,
-                  std::int16_t alpha, std::int16_t beta, int niveau, std::size_t& k, ligneRecherche& sortie)
-{
-    choix meilleur(blanc, alpha, beta, enfants[0].c);
-    ligneRecherche lignes[2];  // meilleur.indice says which holds the best line so far
-    for (const enfantTache& e : enfants) {
-        const int libre = meilleur.indice == 0 ? 1 : 0;
-        std::int16_t tirage = -32768;
-        int indice = -1;
-        if (e.score == score) {
-            if (e.enfants.empty())
-                lignes[libre] = t.reprises[k++].ligne;
-            else
-                refaireChoix(t, e.enfants, e.score, !blanc, e.alpha, e.beta, niveau + 1, k, lignes[libre]);
-            assert(lignes[libre].valeur == e.score);
-            tirage = lignes[libre].alea;
-            indice = libre;
-        }
-        if (meilleur.retenir(e.score, tirage, e.c, indice)) break;
-    }
-    assert(meilleur.indice >= 0);
-    meilleur.rendre(niveau, lignes[meilleur.indice], sortie);
 }
 
 // The line and tie-break of task t once its second searches are done.
@@ -385,7 +267,8 @@ void reglerParReprises(const noeudPartage& r, tachePartage& t)
 {
     const position q = entrerCoup(r.p, t.c);
     std::size_t k = 0;
-    refaireChoix(t, t.enfants, t.score, q.trait != NOIR, t.alpha, t.beta, r.niveau + 1, k, t.ligne);
+    refaireChoix(t.enfants, t.score, q.trait != NOIR, t.alpha, t.beta, r.niveau + 1,
+                 [&]() -> const ligneRecherche& { return t.reprises[k++].ligne; }, t.ligne);
     assert(k == t.reprises.size() && t.ligne.valeur == t.score);
     t.ligne.coups[r.niveau] = t.c;
     t.reglee = true;
@@ -488,11 +371,12 @@ void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& v
     [[maybe_unused]] std::uint64_t noeudsVus = 0;
     [[maybe_unused]] std::uint32_t tiragesVus = 0;
     if (rp) {  // the node at the end of its path
-        for (int j = 0; j < rp->longueur; ++j) q = entrerCoup(q, rp->chemin[j]);
-        somme = rp->noeud->somme;
-        niveau += rp->longueur;
-        noeudsVus = rp->noeud->noeuds;
-        tiragesVus = rp->noeud->tirages;
+        const noeudARevoir& n = rp->cible;
+        for (int j = 0; j < n.longueur; ++j) q = entrerCoup(q, n.chemin[j]);
+        somme = n.noeud->somme;
+        niveau += n.longueur;
+        noeudsVus = n.noeud->noeuds;
+        tiragesVus = n.noeud->tirages;
     }
     ++r.enCours;
     verrou.unlock();
@@ -512,7 +396,7 @@ void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& v
     if (rp || w.entiere)
         chercherNoeud(q, somme, r.profondeur, niveau, w.alpha, w.beta, l);
     else
-        chercherNoeudDeTache(q, somme, r.profondeur, niveau, w.alpha, w.beta, l, enfants);
+        chercherNoeudReleve(q, somme, r.profondeur, niveau, w.alpha, w.beta, l, enfants);
     if (!rp) l.coups[r.niveau] = t.c;
     const bool retiree = tacheRetiree();
     const bool arrete = ceFil.interrompue && !limiteAtteinteFil;
@@ -617,7 +501,7 @@ bool arretDuPartage()
 
 // The same result, counts, thinking lines (at the root) and generator state
 // as chercherNoeud's loop over the moves; with enfants, the moves as
-// chercherNoeudDeTache records them.
+// chercherNoeudReleve records them.
 void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int niveau, std::int16_t alpha,
                                      std::int16_t beta, const listeCoups& coups, ligneRecherche& sortie,
                                      std::vector<enfantTache>* enfants)

@@ -10,6 +10,7 @@
 
 #include "noeud.hpp"
 #include "orvanelle.hpp"
+#include "releve.hpp"
 
 namespace recherche {
 
@@ -35,27 +36,6 @@ inline bool partager(int profondeur, int niveau, int nb)
     return ceFil.partage && nb > 1 && profondeur - niveau >= (niveau == 0 ? 3 : 4) &&
            (!ceFil.tache || ouvriersInactifs.load(std::memory_order_relaxed) > 0);
 }
-
-// A child of a split task's node as its search met it: the window it was
-// searched with, its score, and the nodes it counted and the draws it made,
-// which do not depend on the generator's start; and, a few plies down, its
-// own children recorded alike where its score is its parent's (only those
-// can give the parent's line).
-struct enfantTache {
-    coup c{};
-    int somme = 0;  // the material after c
-    std::int16_t alpha = 0, beta = 0;
-    std::int16_t score = 0;
-    std::uint64_t noeuds = 0;
-    std::uint32_t tirages = 0;
-    std::vector<enfantTache> enfants;
-};
-
-// The plies a node needs below it for a task's search to record its
-// children (five; two at the least, where its children are not leaves
-// nor frontier nodes): the tests lower it to reach the records in small
-// searches.
-void reglerPlisSousRetenu(int plis);
 
 // A node with its moves coups (more than one) searched on the workers, its
 // first move on the calling thread: as chercherNoeud's loop over them; with
