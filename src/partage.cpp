@@ -70,6 +70,8 @@ struct tachePartage {
     std::vector<reprise> reprises;
     int reprisesFaites = 0;
     int reprisesDonnees = 0;  // handed out in their order: the first ones
+    bool aPlanifier = false;  // verified, its line wanted: its second searches to plan
+    bool planification = false;  // ... by a worker now
 };
 
 struct noeudPartage {
@@ -113,11 +115,18 @@ struct registre {
 };
 registre leRegistre;
 
+// The nodes a run of second searches handed out at once adds up to, at
+// least (while there are more): some tenths of a millisecond.
+constexpr std::uint64_t LOT_REPRISES = 50000;
+
 // What a worker is handed, copied under the split's lock: task i's search,
 // or the second search of its child reprise k (k -1: the task's search).
+constexpr int PLANIFIER = -2;  // travail::k of the work that plans a task's second searches
+
 struct travail {
     int i = -1;
     int k = -1;
+    int kFin = -1;           // second searches k .. kFin - 1, one after the other
     bool entiere = false;    // the whole task again, from its exact start
     bool exact = false;      // searched from the one-thread search's start
     std::int16_t alpha = 0, beta = 0;
@@ -220,7 +229,7 @@ bool prendreTache(noeudPartage& r, travail& w)
         t.depart = r.departSuivant;
         t.base = t.departExact ? r.noeudsSuivant : 0;
         t.limite = t.departExact ? r.limiteNoeuds : 0;
-        w = travail{i, -1, false, t.departExact, t.alpha, t.beta, t.depart, t.base, t.limite,
+        w = travail{i, -1, -1, false, t.departExact, t.alpha, t.beta, t.depart, t.base, t.limite,
                     t.version.load(std::memory_order_relaxed)};
         return true;
     }
@@ -228,50 +237,68 @@ bool prendreTache(noeudPartage& r, travail& w)
         tachePartage& t = r.taches[static_cast<std::size_t>(i)];
         if (!t.verifiee || t.reglee) continue;
         const int version = t.version.load(std::memory_order_relaxed);
+        if (t.aPlanifier) {
+            if (t.planification) continue;
+            t.planification = true;
+            w = travail{i, PLANIFIER, -1, false, true, 0, 0, 0, 0, 0, version};
+            return true;
+        }
         if (t.etat == etatTache::libre) {  // window and start kept from its verification
             t.etat = etatTache::prise;
-            w = travail{i, -1, true, true, t.alpha, t.beta, t.depart, t.base, 0, version};
+            w = travail{i, -1, -1, true, true, t.alpha, t.beta, t.depart, t.base, 0, version};
             return true;
         }
         if (t.reprisesDonnees < static_cast<int>(t.reprises.size())) {
-            const int k = t.reprisesDonnees++;
-            reprise& rp = t.reprises[static_cast<std::size_t>(k)];
-            rp.etat = etatTache::prise;
-            w = travail{i, k, false, true, rp.cible.noeud->alpha, rp.cible.noeud->beta, rp.cible.depart, 0, 0, version};
+            // in runs of some LOT_REPRISES nodes, so that small ones do not
+            // cost a lock each
+            const int k = t.reprisesDonnees;
+            std::uint64_t noeuds = 0;
+            while (t.reprisesDonnees < static_cast<int>(t.reprises.size()) && noeuds < LOT_REPRISES) {
+                reprise& rp = t.reprises[static_cast<std::size_t>(t.reprisesDonnees++)];
+                rp.etat = etatTache::prise;
+                noeuds += rp.cible.noeud->noeuds;
+            }
+            w = travail{i, k, t.reprisesDonnees, false, true, 0, 0, 0, 0, 0, version};
             return true;
         }
     }
     return false;
 }
 
-// Hands out the second searches that give verified task t its line and
-// tie-break from its exact start (planifierRevues); the whole task again when its
-// children were not recorded (its node is a finished game). Under r.verrou.
-void reprendre(tachePartage& t)
+// The second searches that give verified task t its line and tie-break
+// from its exact start (planifierRevues); none when its children were not
+// recorded (its node is a finished game), where the whole task is searched
+// again. Reads only what t's verification fixed.
+std::vector<reprise> planifier(const tachePartage& t)
 {
-    t.reprises.clear();
-    t.reprisesFaites = 0;
-    t.reprisesDonnees = 0;
     std::vector<noeudARevoir> revues;
     planifierRevues(t.enfants, t.score, t.depart, revues);
-    for (const noeudARevoir& n : revues) t.reprises.push_back(reprise{n, etatTache::libre, {}});
-    if (t.reprises.empty()) {
-        assert(t.enfants.empty());
-        t.etat = etatTache::libre;
-    }
+    std::vector<reprise> reprises;
+    reprises.reserve(revues.size());
+    for (const noeudARevoir& n : revues) reprises.push_back(reprise{n, etatTache::libre, {}});
+    return reprises;
 }
 
-// The line and tie-break of task t once its second searches are done.
-// Under r.verrou.
-void reglerParReprises(const noeudPartage& r, tachePartage& t)
+// The line and tie-break of task t once its second searches are done. Reads
+// only what they and t's verification fixed.
+ligneRecherche regler(const noeudPartage& r, const tachePartage& t)
 {
     const position q = entrerCoup(r.p, t.c);
     std::size_t k = 0;
+    ligneRecherche l = t.ligne;
     refaireChoix(t.enfants, t.score, q.trait != NOIR, t.alpha, t.beta, r.niveau + 1,
-                 [&]() -> const ligneRecherche& { return t.reprises[k++].ligne; }, t.ligne);
-    assert(k == t.reprises.size() && t.ligne.valeur == t.score);
-    t.ligne.coups[r.niveau] = t.c;
-    t.reglee = true;
+                 [&]() -> const ligneRecherche& { return t.reprises[k++].ligne; }, l);
+    assert(k == t.reprises.size() && l.valeur == t.score);
+    l.coups[r.niveau] = t.c;
+    return l;
+}
+
+// Frees a settled task's records, which nothing reads any more: no plan
+// nor merge of its second searches runs then. Under r.verrou.
+void oublierReleves(tachePartage& t)
+{
+    std::vector<enfantTache>().swap(t.enfants);
+    std::vector<reprise>().swap(t.reprises);
 }
 
 // After a new best at the node: the tasks verified before it whose score
@@ -329,12 +356,15 @@ void avancer(noeudPartage& r)
         const bool pire = s.blanc ? t.score < s.blancs : t.score > s.noirs;
         if (t.departExact || pire || !r.lignesVoulues) {
             t.reglee = true;
+            oublierReleves(t);
         } else {
             t.depart = r.departSuivant;
             t.departExact = true;
             t.base = r.noeudsSuivant;
             t.limite = 0;
-            reprendre(t);
+            t.reprises.clear();
+            t.aPlanifier = true;
+            t.planification = false;
             travailNouveau = true;
         }
         r.departSuivant = sauterLoin(r.departSuivant, t.tirages);
@@ -359,73 +389,181 @@ void avancer(noeudPartage& r)
     r.signal.notify_all();
 }
 
+// The calling thread's state for a piece of work of split r: the task it
+// searches inside kept aside, put back when it goes.
+struct etatDeTravail {
+    etatFil avant = ceFil;
+    std::uint64_t limiteAvant = limiteFil;
+    bool atteinteAvant = limiteAtteinteFil, exactAvant = exactFil;
+
+    etatDeTravail(const noeudPartage& r, const travail& w, const std::atomic<int>& version)
+    {
+        assert(nbTenues < MAX_TENUES);
+        tenues[nbTenues++] = tacheTenue{&version, w.version};
+        limiteFil = w.limite;
+        limiteAtteinteFil = false;
+        exactFil = r.lignesVoulues && w.exact;  // its tie-breaks count only if the split's do
+        partir(r, w.base, w.depart);
+    }
+    ~etatDeTravail()
+    {
+        ceFil = avant;
+        --nbTenues;
+        limiteFil = limiteAvant;
+        limiteAtteinteFil = atteinteAvant;
+        exactFil = exactAvant;
+    }
+    etatDeTravail(const etatDeTravail&) = delete;
+    etatDeTravail& operator=(const etatDeTravail&) = delete;
+
+    // A search from node count base and generator state depart.
+    static void partir(const noeudPartage& r, std::uint64_t base, std::uint32_t depart)
+    {
+        ceFil = etatFil{base, controleSuivant(base, limiteFil), depart, false, r.iterationFinie, true,
+                        limiteFil == 0 && r.limiteNoeuds == 0};
+    }
+};
+
+// A worker leaving split r when it goes, under r.verrou: the split's thread
+// waits for the last one before the split ends.
+struct sortieDeTravail {
+    noeudPartage& r;
+    explicit sortieDeTravail(noeudPartage& n) : r(n) {}
+    ~sortieDeTravail()
+    {
+        if (--r.enCours == 0) r.signal.notify_all();
+    }
+    sortieDeTravail(const sortieDeTravail&) = delete;
+    sortieDeTravail& operator=(const sortieDeTravail&) = delete;
+};
+
+// Gives up split r at a stop request, or when a task it searches inside
+// was withdrawn. Under r.verrou.
+void abandonner(noeudPartage& r)
+{
+    r.fini = r.abandon = true;
+    r.signal.notify_all();
+    annoncer();
+}
+
+// Searches the run of second searches w of split r (see executer).
+void executerReprises(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& verrou)
+{
+    tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
+    struct cible {
+        position q;
+        int somme, niveau;
+        std::int16_t alpha, beta;
+        std::uint32_t depart;
+        std::uint64_t noeuds;
+        std::uint32_t tirages;
+    };
+    std::vector<cible> cibles;
+    const position racine = entrerCoup(r.p, t.c);
+    for (int k = w.k; k < w.kFin; ++k) {  // the nodes at the ends of their paths
+        const noeudARevoir& n = t.reprises[static_cast<std::size_t>(k)].cible;
+        position q = racine;
+        for (int j = 0; j < n.longueur; ++j) q = entrerCoup(q, n.chemin[j]);
+        cibles.push_back(cible{q, n.noeud->somme, r.niveau + 1 + n.longueur, n.noeud->alpha, n.noeud->beta,
+                               n.depart, n.noeud->noeuds, n.noeud->tirages});
+    }
+    ++r.enCours;
+    verrou.unlock();
+
+    std::vector<ligneRecherche> lignes(cibles.size());
+    bool arrete = false, retiree = false;
+    {
+        const etatDeTravail garde(r, w, t.version);
+        for (std::size_t j = 0; j < cibles.size() && !arrete; ++j) {
+            const cible& c = cibles[j];
+            etatDeTravail::partir(r, 0, c.depart);
+            chercherNoeud(c.q, c.somme, r.profondeur, c.niveau, c.alpha, c.beta, lignes[j]);
+            arrete = ceFil.interrompue;
+            assert(arrete || (ceFil.noeuds == c.noeuds && distanceAlea(c.depart, ceFil.alea) == c.tirages));
+        }
+        retiree = tacheRetiree();
+    }
+
+    verrou.lock();
+    const sortieDeTravail sortie(r);
+    if (retiree || t.version.load(std::memory_order_relaxed) != w.version) return;  // withdrawn meanwhile
+    if (arrete) return abandonner(r);
+    for (int k = w.k; k < w.kFin; ++k) {
+        t.reprises[static_cast<std::size_t>(k)].ligne = lignes[static_cast<std::size_t>(k - w.k)];
+        t.reprises[static_cast<std::size_t>(k)].etat = etatTache::faite;
+    }
+    t.reprisesFaites += w.kFin - w.k;
+    if (t.reprisesFaites == static_cast<int>(t.reprises.size())) {  // the last: the line, outside the lock
+        verrou.unlock();
+        const ligneRecherche l = regler(r, t);
+        verrou.lock();
+        if (t.version.load(std::memory_order_relaxed) != w.version) return;
+        t.ligne = l;
+        t.reglee = true;
+        oublierReleves(t);
+    }
+    avancer(r);
+}
+
+// Plans the second searches of task i of split r (w), outside its lock.
+void executerPlan(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& verrou)
+{
+    tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
+    ++r.enCours;
+    verrou.unlock();
+    std::vector<reprise> reprises = planifier(t);
+    verrou.lock();
+    const sortieDeTravail sortie(r);
+    if (t.version.load(std::memory_order_relaxed) != w.version) return;  // withdrawn meanwhile
+    t.aPlanifier = t.planification = false;
+    t.reprises = std::move(reprises);
+    t.reprisesFaites = t.reprisesDonnees = 0;
+    if (t.reprises.empty()) {
+        assert(t.enfants.empty());
+        t.etat = etatTache::libre;
+    }
+    annoncer();
+}
+
 // Searches work w of split r, taken under r's lock, which verrou holds on
 // entry and on return; the thread's own state, that of the task it may be
 // searching itself, is put back after.
 void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& verrou)
 {
+    if (w.k == PLANIFIER) return executerPlan(r, w, verrou);
+    if (w.k >= 0) return executerReprises(r, w, verrou);
     tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
-    const reprise* rp = w.k >= 0 ? &t.reprises[static_cast<std::size_t>(w.k)] : nullptr;
-    position q = entrerCoup(r.p, t.c);
-    int somme = t.somme, niveau = r.niveau + 1;
-    [[maybe_unused]] std::uint64_t noeudsVus = 0;
-    [[maybe_unused]] std::uint32_t tiragesVus = 0;
-    if (rp) {  // the node at the end of its path
-        const noeudARevoir& n = rp->cible;
-        for (int j = 0; j < n.longueur; ++j) q = entrerCoup(q, n.chemin[j]);
-        somme = n.noeud->somme;
-        niveau += n.longueur;
-        noeudsVus = n.noeud->noeuds;
-        tiragesVus = n.noeud->tirages;
-    }
+    const position q = entrerCoup(r.p, t.c);
     ++r.enCours;
     verrou.unlock();
 
-    const etatFil avant = ceFil;
-    const std::uint64_t limiteAvant = limiteFil;
-    const bool atteinteAvant = limiteAtteinteFil, exactAvant = exactFil;
-    assert(nbTenues < MAX_TENUES);
-    tenues[nbTenues++] = tacheTenue{&t.version, w.version};
-    limiteFil = w.limite;
-    limiteAtteinteFil = false;
-    exactFil = r.lignesVoulues && w.exact;  // its tie-breaks count only if the split's do
-    ceFil = etatFil{w.base, controleSuivant(w.base, limiteFil), w.depart, false, r.iterationFinie, true,
-                    limiteFil == 0 && r.limiteNoeuds == 0};
     std::vector<enfantTache> enfants;
     ligneRecherche l{};
-    if (rp || w.entiere)
-        chercherNoeud(q, somme, r.profondeur, niveau, w.alpha, w.beta, l);
-    else
-        chercherNoeudReleve(q, somme, r.profondeur, niveau, w.alpha, w.beta, l, enfants);
-    if (!rp) l.coups[r.niveau] = t.c;
-    const bool retiree = tacheRetiree();
-    const bool arrete = ceFil.interrompue && !limiteAtteinteFil;
-    const bool atteinte = limiteAtteinteFil;
-    const etatFil apres = ceFil;
-    ceFil = avant;
-    --nbTenues;
-    limiteFil = limiteAvant;
-    limiteAtteinteFil = atteinteAvant;
-    exactFil = exactAvant;
+    bool arrete, atteinte, retiree;
+    etatFil apres;
+    {
+        const etatDeTravail garde(r, w, t.version);
+        if (w.entiere)
+            chercherNoeud(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l);
+        else
+        {
+            std::size_t place = PLACE_RELEVES;
+            chercherNoeudReleve(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l, enfants, place);
+        }
+        l.coups[r.niveau] = t.c;
+        retiree = tacheRetiree();
+        arrete = ceFil.interrompue && !limiteAtteinteFil;
+        atteinte = limiteAtteinteFil;
+        apres = ceFil;
+    }
 
     verrou.lock();
-    --r.enCours;
-    if (r.enCours == 0) r.signal.notify_all();
+    const sortieDeTravail sortie(r);
     if (retiree || t.version.load(std::memory_order_relaxed) != w.version) return;  // withdrawn meanwhile
-    if (arrete) {  // a stop request, or a task it searches inside was withdrawn: the split is given up
-        r.fini = r.abandon = true;
-        r.signal.notify_all();
-        annoncer();
-        return;
-    }
+    if (arrete) return abandonner(r);
     const std::uint64_t noeuds = apres.noeuds - w.base;
     const std::uint32_t tirages = distanceAlea(w.depart, apres.alea);
-    if (rp) {  // a node searched again from its exact start
-        assert(noeuds == noeudsVus && tirages == tiragesVus);
-        t.reprises[static_cast<std::size_t>(w.k)].ligne = l;
-        t.reprises[static_cast<std::size_t>(w.k)].etat = etatTache::faite;
-        if (++t.reprisesFaites == static_cast<int>(t.reprises.size())) reglerParReprises(r, t);
-    } else if (w.entiere) {
+    if (w.entiere) {
         assert(noeuds == t.noeuds && tirages == t.tirages);
         t.ligne = l;
         t.etat = etatTache::faite;

@@ -16,7 +16,7 @@ using namespace recherche;
 
 namespace {
 
-std::atomic<int> plisSousRetenu{5};
+std::atomic<int> plisSousRetenu{4};
 
 void planifier(const std::vector<enfantTache>& enfants, std::int16_t score, std::uint32_t x, coup* chemin,
                int longueur, std::vector<noeudARevoir>& revues)
@@ -47,7 +47,7 @@ void recherche::reglerPlisSousRetenu(int plis) { plisSousRetenu = plis < 2 ? 2 :
 
 void recherche::chercherNoeudReleve(position p, int somme, int profondeur, int niveau, std::int16_t alpha,
                                     std::int16_t beta, ligneRecherche& sortie, std::vector<enfantTache>& enfants,
-                                    int plis)
+                                    std::size_t& place, int plis)
 {
     assert(niveau + 1 < profondeur);
     enfants.clear();
@@ -68,9 +68,9 @@ void recherche::chercherNoeudReleve(position p, int somme, int profondeur, int n
         enfantTache e{c, materielApres(p, somme, c), meilleur.alphaEnfant(), meilleur.betaEnfant(), 0, 0, 0, {}};
         const std::uint64_t noeuds = ceFil.noeuds;
         const std::uint32_t depart = ceFil.alea;
-        if (plis > 1 && profondeur - (niveau + 1) >= plisSousRetenu.load(std::memory_order_relaxed))
+        if (plis > 1 && place > 0 && profondeur - (niveau + 1) >= plisSousRetenu.load(std::memory_order_relaxed))
             chercherNoeudReleve(entrerCoup(p, c), e.somme, profondeur, niveau + 1, e.alpha, e.beta, v, e.enfants,
-                                plis - 1);
+                                place, plis - 1);
         else
             chercherNoeud(entrerCoup(p, c), e.somme, profondeur, niveau + 1, e.alpha, e.beta, v);
         if (ceFil.interrompue) return;
@@ -78,6 +78,7 @@ void recherche::chercherNoeudReleve(position p, int somme, int profondeur, int n
         e.noeuds = ceFil.noeuds - noeuds;
         e.tirages = distanceAlea(depart, ceFil.alea);
         enfants.push_back(std::move(e));
+        if (place > 0) --place;
         if (meilleur.retenir(v.valeur, v.alea, c, libre)) break;
     }
     assert(meilleur.indice >= 0);

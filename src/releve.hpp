@@ -27,20 +27,28 @@ struct enfantTache {
     std::vector<enfantTache> enfants;
 };
 
-// How many plies below a task's node its search records at most.
-inline constexpr int PLIS_RETENUS = 6;
+// How many plies below a task's node its search records at most: the
+// records, and so the memory, stay alike whatever the depth.
+inline constexpr int PLIS_RETENUS = 3;
 
-// The plies a node needs below it for its children to be recorded: five, so
-// that a second search has four or more, worth handing out; two at the
-// least (a node recorded is neither a leaf nor a frontier node). The tests
-// lower it to reach the records in small searches.
+// The plies a node needs below it for its children to be recorded: four (a
+// second search has three or more: fewer made more tasks than they saved);
+// two at the least (a node recorded is neither a leaf nor a frontier
+// node). The tests lower it to reach the records in small searches.
 void reglerPlisSousRetenu(int plis);
+
+// The records a task's search keeps at most, some 56 bytes each: their
+// children are recorded while there is room (the children of a node are
+// always recorded, whatever the room: a few dozen).
+inline constexpr std::size_t PLACE_RELEVES = 1u << 17;
 
 // A task's node, searched as chercherNoeud searches it (its node splits as
 // chercherNoeud's would), each child recorded in enfants as the search
-// meets it, and theirs where plies enough remain, down to plis plies.
+// meets it, and theirs where plies enough remain, down to plis plies, while
+// place (the records still allowed) lasts.
 void chercherNoeudReleve(position p, int somme, int profondeur, int niveau, std::int16_t alpha, std::int16_t beta,
-                         ligneRecherche& sortie, std::vector<enfantTache>& enfants, int plis = PLIS_RETENUS);
+                         ligneRecherche& sortie, std::vector<enfantTache>& enfants, std::size_t& place,
+                         int plis = PLIS_RETENUS);
 
 // A node to search again: at the end of a path of recorded children each
 // scored as its parent, from its exact start.
