@@ -11,7 +11,7 @@
 // line and tie-break. The node then merges the tasks as the one-thread node
 // does. A worker's own node splits in turn while other workers wait for
 // work; the split nodes open at a time are listed in one register, where the
-// workers look for work.
+// workers look for work. travail.cpp searches each piece of work handed out.
 #include "partage.hpp"
 
 #include <atomic>
@@ -28,80 +28,11 @@
 #include "materiel.hpp"
 #include "parallele.hpp"
 #include "releve.hpp"
+#include "travail.hpp"
 
 using namespace recherche;
 
 namespace {
-
-enum class etatTache : unsigned char { libre, prise, faite };
-
-// The second search of a node below a task whose line is wanted (see
-// planifierRevues), and its line.
-struct reprise {
-    noeudARevoir cible;
-    etatTache etat = etatTache::libre;
-    ligneRecherche ligne{};
-};
-
-struct tachePartage {
-    coup c{};
-    int somme = 0;  // the material after c
-    etatTache etat = etatTache::libre;
-    bool verifiee = false;  // its score and counts are the one-thread search's
-    bool reglee = false;    // so are its line and tie-break
-    std::atomic<int> version{0};  // moves on when the task is withdrawn from its worker
-    // as handed out
-    std::int16_t alpha = 0, beta = 0;  // the window
-    std::uint32_t depart = 0;          // the generator's start state
-    bool departExact = false;          // the one the one-thread search has there
-    std::uint64_t base = 0;            // the node count it starts from (exact starts; else 0)
-    std::uint64_t limite = 0;          // the node limit it stops at (exact starts; 0: none)
-    // its search
-    ligneRecherche ligne{};
-    std::uint64_t noeuds = 0;    // counted
-    std::uint32_t tirages = 0;   // draws made
-    std::uint32_t fin = 0;       // the generator's state at its end
-    bool limiteAtteinte = false; // it stopped at the node limit
-    // at its verification, for its thinking line: its score and the bests before it
-    std::int16_t score = 0, blancsAvant = 0, noirsAvant = 0;
-    // the children of its node as its last search met them, and the second
-    // searches of those whose score is its own (for its line and tie-break)
-    std::vector<enfantTache> enfants;
-    std::vector<reprise> reprises;
-    int reprisesFaites = 0;
-    int reprisesDonnees = 0;  // handed out in their order: the first ones
-    bool aPlanifier = false;  // verified, its line wanted: its second searches to plan
-    bool planification = false;  // ... by a worker now
-};
-
-struct noeudPartage {
-    std::mutex verrou;
-    std::condition_variable signal;      // to the thread that split: a task verified or settled, a worker out, the end
-    position p;
-    int profondeur;
-    int niveau;
-    bool iterationFinie;
-    bool lignesVoulues;                  // its tie-breaks count: the thread that split searches from an exact start
-    std::uint64_t limiteNoeuds;          // the node limit where it applies, else 0
-    std::vector<tachePartage> taches;    // the node's moves in list order
-    choix scores;                        // the verified tasks' bests (scores only)
-    int verifiees = 0;                   // tasks 0 .. verifiees - 1 are verified
-    int bout;                            // tasks from it on are not searched (a cut-off)
-    std::uint32_t departSuivant = 0;     // the exact start state of task verifiees
-    std::uint64_t noeudsSuivant = 0;     // the exact node count before it
-    bool fini = false;                   // nothing more to hand out: all settled, or given up
-    bool abandon = false;                // given up at a stop request, or its own task withdrawn
-    int arretLimite = -1;                // the task inside which the node limit stops the iteration
-    int enCours = 0;                     // workers searching one of its tasks
-
-    noeudPartage(const position& racine, int prof, int niv, const listeCoups& coups, std::int16_t alpha,
-                 std::int16_t beta, bool lignes)
-        : p(racine), profondeur(prof), niveau(niv), iterationFinie(ceFil.iterationFinie), lignesVoulues(lignes),
-          limiteNoeuds(0), taches(static_cast<std::size_t>(coups.nb)),
-          scores(racine.trait != NOIR, alpha, beta, coups.coups[0]), bout(coups.nb)
-    {
-    }
-};
 
 // The split nodes open, oldest first, where the workers look for work; and
 // the signal to the workers that wait for some: its generation moves on
@@ -115,59 +46,9 @@ struct registre {
 };
 registre leRegistre;
 
-// The nodes a run of second searches handed out at once adds up to, at
-// least (while there are more): some tenths of a millisecond.
-constexpr std::uint64_t LOT_REPRISES = 50000;
-
-// What a worker is handed, copied under the split's lock: task i's search,
-// or the second search of its child reprise k (k -1: the task's search).
-constexpr int PLANIFIER = -2;  // travail::k of the work that plans a task's second searches
-
-struct travail {
-    int i = -1;
-    int k = -1;
-    int kFin = -1;           // second searches k .. kFin - 1, one after the other
-    bool entiere = false;    // the whole task again, from its exact start
-    bool exact = false;      // searched from the one-thread search's start
-    std::int16_t alpha = 0, beta = 0;
-    std::uint32_t depart = 0;
-    std::uint64_t base = 0;
-    std::uint64_t limite = 0;
-    int version = 0;
-};
-
-// The calling thread's tasks, the one it searches and those it searches
-// inside (a worker whose node split searches its own split's tasks), for
-// its controls: each withdrawn when its version moves on.
-struct tacheTenue {
-    const std::atomic<int>* version;
-    int vue;
-};
-constexpr int MAX_TENUES = LONGUEUR_LIGNE + 1;
-thread_local tacheTenue tenues[MAX_TENUES];
-thread_local int nbTenues = 0;
-thread_local std::uint64_t limiteFil = 0;
-thread_local bool limiteAtteinteFil = false;
-thread_local bool exactFil = true;  // the thread's search is from the one-thread search's start
-
-bool tacheRetiree()
-{
-    for (int j = 0; j < nbTenues; ++j)
-        if (tenues[j].version->load(std::memory_order_relaxed) != tenues[j].vue) return true;
-    return false;
-}
-
 }  // namespace
 
 std::atomic<int> recherche::ouvriersInactifs{0};
-
-bool recherche::controleDeTache()
-{
-    ceFil.prochainControle = controleSuivant(ceFil.noeuds, limiteFil);
-    if (tacheRetiree()) return true;
-    if (limiteFil != 0 && ceFil.noeuds >= limiteFil) return limiteAtteinteFil = true;
-    return false;
-}
 
 namespace {
 
@@ -265,42 +146,6 @@ bool prendreTache(noeudPartage& r, travail& w)
     return false;
 }
 
-// The second searches that give verified task t its line and tie-break
-// from its exact start (planifierRevues); none when its children were not
-// recorded (its node is a finished game), where the whole task is searched
-// again. Reads only what t's verification fixed.
-std::vector<reprise> planifier(const tachePartage& t)
-{
-    std::vector<noeudARevoir> revues;
-    planifierRevues(t.enfants, t.score, t.depart, revues);
-    std::vector<reprise> reprises;
-    reprises.reserve(revues.size());
-    for (const noeudARevoir& n : revues) reprises.push_back(reprise{n, etatTache::libre, {}});
-    return reprises;
-}
-
-// The line and tie-break of task t once its second searches are done. Reads
-// only what they and t's verification fixed.
-ligneRecherche regler(const noeudPartage& r, const tachePartage& t)
-{
-    const position q = entrerCoup(r.p, t.c);
-    std::size_t k = 0;
-    ligneRecherche l = t.ligne;
-    refaireChoix(t.enfants, t.score, q.trait != NOIR, t.alpha, t.beta, r.niveau + 1,
-                 [&]() -> const ligneRecherche& { return t.reprises[k++].ligne; }, l);
-    assert(k == t.reprises.size() && l.valeur == t.score);
-    l.coups[r.niveau] = t.c;
-    return l;
-}
-
-// Frees a settled task's records, which nothing reads any more: no plan
-// nor merge of its second searches runs then. Under r.verrou.
-void oublierReleves(tachePartage& t)
-{
-    std::vector<enfantTache>().swap(t.enfants);
-    std::vector<reprise>().swap(t.reprises);
-}
-
 // After a new best at the node: the tasks verified before it whose score
 // is now worse need their lines no more; their second searches are
 // withdrawn. Under r.verrou.
@@ -389,54 +234,6 @@ void avancer(noeudPartage& r)
     r.signal.notify_all();
 }
 
-// The calling thread's state for a piece of work of split r: the task it
-// searches inside kept aside, put back when it goes.
-struct etatDeTravail {
-    etatFil avant = ceFil;
-    std::uint64_t limiteAvant = limiteFil;
-    bool atteinteAvant = limiteAtteinteFil, exactAvant = exactFil;
-
-    etatDeTravail(const noeudPartage& r, const travail& w, const std::atomic<int>& version)
-    {
-        assert(nbTenues < MAX_TENUES);
-        tenues[nbTenues++] = tacheTenue{&version, w.version};
-        limiteFil = w.limite;
-        limiteAtteinteFil = false;
-        exactFil = r.lignesVoulues && w.exact;  // its tie-breaks count only if the split's do
-        partir(r, w.base, w.depart);
-    }
-    ~etatDeTravail()
-    {
-        ceFil = avant;
-        --nbTenues;
-        limiteFil = limiteAvant;
-        limiteAtteinteFil = atteinteAvant;
-        exactFil = exactAvant;
-    }
-    etatDeTravail(const etatDeTravail&) = delete;
-    etatDeTravail& operator=(const etatDeTravail&) = delete;
-
-    // A search from node count base and generator state depart.
-    static void partir(const noeudPartage& r, std::uint64_t base, std::uint32_t depart)
-    {
-        ceFil = etatFil{base, controleSuivant(base, limiteFil), depart, false, r.iterationFinie, true,
-                        limiteFil == 0 && r.limiteNoeuds == 0};
-    }
-};
-
-// A worker leaving split r when it goes, under r.verrou: the split's thread
-// waits for the last one before the split ends.
-struct sortieDeTravail {
-    noeudPartage& r;
-    explicit sortieDeTravail(noeudPartage& n) : r(n) {}
-    ~sortieDeTravail()
-    {
-        if (--r.enCours == 0) r.signal.notify_all();
-    }
-    sortieDeTravail(const sortieDeTravail&) = delete;
-    sortieDeTravail& operator=(const sortieDeTravail&) = delete;
-};
-
 // Gives up split r at a stop request, or when a task it searches inside
 // was withdrawn. Under r.verrou.
 void abandonner(noeudPartage& r)
@@ -446,138 +243,12 @@ void abandonner(noeudPartage& r)
     annoncer();
 }
 
-// Searches the run of second searches w of split r (see executer).
-void executerReprises(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& verrou)
+// What follows a piece of work of split r, under its lock.
+void conclure(noeudPartage& r, issueTravail issue)
 {
-    tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
-    struct cible {
-        position q;
-        int somme, niveau;
-        std::int16_t alpha, beta;
-        std::uint32_t depart;
-        std::uint64_t noeuds;
-        std::uint32_t tirages;
-    };
-    std::vector<cible> cibles;
-    const position racine = entrerCoup(r.p, t.c);
-    for (int k = w.k; k < w.kFin; ++k) {  // the nodes at the ends of their paths
-        const noeudARevoir& n = t.reprises[static_cast<std::size_t>(k)].cible;
-        position q = racine;
-        for (int j = 0; j < n.longueur; ++j) q = entrerCoup(q, n.chemin[j]);
-        cibles.push_back(cible{q, n.noeud->somme, r.niveau + 1 + n.longueur, n.noeud->alpha, n.noeud->beta,
-                               n.depart, n.noeud->noeuds, n.noeud->tirages});
-    }
-    ++r.enCours;
-    verrou.unlock();
-
-    std::vector<ligneRecherche> lignes(cibles.size());
-    bool arrete = false, retiree = false;
-    {
-        const etatDeTravail garde(r, w, t.version);
-        for (std::size_t j = 0; j < cibles.size() && !arrete; ++j) {
-            const cible& c = cibles[j];
-            etatDeTravail::partir(r, 0, c.depart);
-            chercherNoeud(c.q, c.somme, r.profondeur, c.niveau, c.alpha, c.beta, lignes[j]);
-            arrete = ceFil.interrompue;
-            assert(arrete || (ceFil.noeuds == c.noeuds && distanceAlea(c.depart, ceFil.alea) == c.tirages));
-        }
-        retiree = tacheRetiree();
-    }
-
-    verrou.lock();
-    const sortieDeTravail sortie(r);
-    if (retiree || t.version.load(std::memory_order_relaxed) != w.version) return;  // withdrawn meanwhile
-    if (arrete) return abandonner(r);
-    for (int k = w.k; k < w.kFin; ++k) {
-        t.reprises[static_cast<std::size_t>(k)].ligne = lignes[static_cast<std::size_t>(k - w.k)];
-        t.reprises[static_cast<std::size_t>(k)].etat = etatTache::faite;
-    }
-    t.reprisesFaites += w.kFin - w.k;
-    if (t.reprisesFaites == static_cast<int>(t.reprises.size())) {  // the last: the line, outside the lock
-        verrou.unlock();
-        const ligneRecherche l = regler(r, t);
-        verrou.lock();
-        if (t.version.load(std::memory_order_relaxed) != w.version) return;
-        t.ligne = l;
-        t.reglee = true;
-        oublierReleves(t);
-    }
-    avancer(r);
-}
-
-// Plans the second searches of task i of split r (w), outside its lock.
-void executerPlan(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& verrou)
-{
-    tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
-    ++r.enCours;
-    verrou.unlock();
-    std::vector<reprise> reprises = planifier(t);
-    verrou.lock();
-    const sortieDeTravail sortie(r);
-    if (t.version.load(std::memory_order_relaxed) != w.version) return;  // withdrawn meanwhile
-    t.aPlanifier = t.planification = false;
-    t.reprises = std::move(reprises);
-    t.reprisesFaites = t.reprisesDonnees = 0;
-    if (t.reprises.empty()) {
-        assert(t.enfants.empty());
-        t.etat = etatTache::libre;
-    }
-    annoncer();
-}
-
-// Searches work w of split r, taken under r's lock, which verrou holds on
-// entry and on return; the thread's own state, that of the task it may be
-// searching itself, is put back after.
-void executer(noeudPartage& r, const travail& w, std::unique_lock<std::mutex>& verrou)
-{
-    if (w.k == PLANIFIER) return executerPlan(r, w, verrou);
-    if (w.k >= 0) return executerReprises(r, w, verrou);
-    tachePartage& t = r.taches[static_cast<std::size_t>(w.i)];
-    const position q = entrerCoup(r.p, t.c);
-    ++r.enCours;
-    verrou.unlock();
-
-    std::vector<enfantTache> enfants;
-    ligneRecherche l{};
-    bool arrete, atteinte, retiree;
-    etatFil apres;
-    {
-        const etatDeTravail garde(r, w, t.version);
-        if (w.entiere)
-            chercherNoeud(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l);
-        else
-        {
-            std::size_t place = PLACE_RELEVES;
-            chercherNoeudReleve(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l, enfants, place);
-        }
-        l.coups[r.niveau] = t.c;
-        retiree = tacheRetiree();
-        arrete = ceFil.interrompue && !limiteAtteinteFil;
-        atteinte = limiteAtteinteFil;
-        apres = ceFil;
-    }
-
-    verrou.lock();
-    const sortieDeTravail sortie(r);
-    if (retiree || t.version.load(std::memory_order_relaxed) != w.version) return;  // withdrawn meanwhile
-    if (arrete) return abandonner(r);
-    const std::uint64_t noeuds = apres.noeuds - w.base;
-    const std::uint32_t tirages = distanceAlea(w.depart, apres.alea);
-    if (w.entiere) {
-        assert(noeuds == t.noeuds && tirages == t.tirages);
-        t.ligne = l;
-        t.etat = etatTache::faite;
-        t.reglee = true;
-    } else {
-        t.ligne = l;
-        t.noeuds = noeuds;
-        t.tirages = tirages;
-        t.fin = apres.alea;
-        t.limiteAtteinte = atteinte;
-        t.enfants = std::move(enfants);
-        t.etat = etatTache::faite;
-    }
-    avancer(r);
+    if (issue == issueTravail::faite) avancer(r);
+    if (issue == issueTravail::arret) abandonner(r);
+    if (issue == issueTravail::planifiee) annoncer();
 }
 
 // Finds work in the open splits, oldest first: true with its split in r,
@@ -614,7 +285,7 @@ void travaillerPartage(void* arg)
         travail w;
         std::unique_lock<std::mutex> verrou;
         if (trouverTravail(r, w, verrou)) {
-            executer(*r, w, verrou);
+            conclure(*r, executerTravail(*r, w, verrou));
             continue;
         }
         ouvriersInactifs.fetch_add(1, std::memory_order_relaxed);
@@ -646,7 +317,7 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
 {
     const bool ouvrier = ceFil.tache;
     const auto coupRacine = niveau == 0 ? etat.demande.rapport.coupRacine : nullptr;
-    auto r = std::make_unique<noeudPartage>(p, profondeur, niveau, coups, alpha, beta, exactFil);
+    auto r = std::make_unique<noeudPartage>(p, profondeur, niveau, coups, alpha, beta, rechercheExacte());
     if (r->iterationFinie && !ouvrier) r->limiteNoeuds = limiteDeNoeuds();
     for (int i = 0; i < coups.nb; ++i) {
         tachePartage& t = r->taches[static_cast<std::size_t>(i)];
@@ -697,7 +368,7 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
             }
             travail w;
             if (prendreTache(*r, w))
-                executer(*r, w, verrou);
+                conclure(*r, executerTravail(*r, w, verrou));
             else
                 r->signal.wait_for(verrou, std::chrono::milliseconds(1));
         }
