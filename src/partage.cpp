@@ -93,6 +93,37 @@ void retirerApres(noeudPartage& r, int i, bool tout = false)
     }
 }
 
+// The window task i is likely searched with: from the verified scores and
+// the scores the previous iteration of the same parity gave the moves
+// between them and i (at the root; elsewhere the verified scores alone). A
+// window guessed wrong only costs the search again: verification compares
+// it with the window the verified scores give. Under r.verrou.
+void fenetrePrevue(const noeudPartage& r, int i, std::int16_t& alpha, std::int16_t& beta)
+{
+    choix c = r.scores;
+    for (int j = r.verifiees; r.prevusFiables && j < i && j < static_cast<int>(r.prevus.size()); ++j) {
+        const std::int16_t s = r.prevus[static_cast<std::size_t>(j)];
+        if (c.blanc ? s > c.blancs : s < c.noirs) (c.blanc ? c.blancs : c.noirs) = s;
+    }
+    alpha = c.alphaEnfant();
+    beta = c.betaEnfant();
+}
+
+// After a new best at the node: withdraws the tasks after i not yet
+// verified whose window is no longer the one expected. Under r.verrou.
+void retirerPerimees(noeudPartage& r, int i)
+{
+    for (int j = i + 1; j < static_cast<int>(r.taches.size()); ++j) {
+        tachePartage& t = r.taches[static_cast<std::size_t>(j)];
+        if (t.verifiee || t.etat == etatTache::libre) continue;
+        std::int16_t a, b;
+        fenetrePrevue(r, j, a, b);
+        if (a == t.alpha && b == t.beta) continue;
+        t.version.fetch_add(1, std::memory_order_relaxed);
+        t.etat = etatTache::libre;
+    }
+}
+
 // Hands out the earliest task not taken: its window from the verified
 // scores, its start the exact one when every task before it is verified;
 // when none is left, the earliest second search of a verified task that
@@ -104,8 +135,7 @@ bool prendreTache(noeudPartage& r, travail& w)
         tachePartage& t = r.taches[static_cast<std::size_t>(i)];
         if (t.etat != etatTache::libre || t.verifiee) continue;
         t.etat = etatTache::prise;
-        t.alpha = r.scores.alphaEnfant();
-        t.beta = r.scores.betaEnfant();
+        fenetrePrevue(r, i, t.alpha, t.beta);
         t.departExact = i == r.verifiees;
         t.depart = r.departSuivant;
         t.base = t.departExact ? r.noeudsSuivant : 0;
@@ -192,6 +222,11 @@ void avancer(noeudPartage& r)
         }
         t.verifiee = true;
         t.score = t.ligne.valeur;
+        if (r.prevusFiables && i < static_cast<int>(r.prevus.size()) && t.score != r.prevus[static_cast<std::size_t>(i)]) {
+            r.prevusFiables = false;  // the guesses have gone wrong: the verified scores alone from here on
+            retirerPerimees(r, i);
+            travailNouveau = true;
+        }
         t.blancsAvant = s.blancs;
         t.noirsAvant = s.noirs;
         // A score worse than the best before it never becomes the node's best
@@ -220,7 +255,7 @@ void avancer(noeudPartage& r)
             r.bout = i + 1;
             retirerApres(r, i);
         } else if (r.scores.blancs != blancs || r.scores.noirs != noirs) {
-            retirerApres(r, i);
+            retirerPerimees(r, i);
             travailNouveau = true;
         }
         if (r.scores.blancs != blancs || r.scores.noirs != noirs) oublierPires(r);
@@ -297,6 +332,36 @@ void travaillerPartage(void* arg)
     }
 }
 
+// The root's moves and their scores at the last iteration of each parity
+// that finished, the search's own thread's.
+struct scoresRacine {
+    std::vector<coup> coups;
+    std::vector<std::int16_t> scores;
+};
+scoresRacine derniersScores[2];
+
+// The scores of the root's moves coups two plies shallower than
+// profondeur, where those moves were searched in that order then; else none.
+std::vector<std::int16_t> scoresPrevus(const listeCoups& coups, int profondeur)
+{
+    const scoresRacine& d = derniersScores[profondeur % 2];
+    if (d.coups.size() > static_cast<std::size_t>(coups.nb)) return {};
+    for (std::size_t j = 0; j < d.coups.size(); ++j)
+        if (!(d.coups[j] == coups.coups[j])) return {};
+    return d.scores;
+}
+
+void retenirScores(const noeudPartage& r)
+{
+    scoresRacine& d = derniersScores[r.profondeur % 2];
+    d.coups.clear();
+    d.scores.clear();
+    for (int i = 0; i < r.bout; ++i) {
+        d.coups.push_back(r.taches[static_cast<std::size_t>(i)].c);
+        d.scores.push_back(r.taches[static_cast<std::size_t>(i)].score);
+    }
+}
+
 // True when the search's thread must give up the split: a stop request, or
 // the clock or the outside, as the one-thread search looks at them.
 bool arretDuPartage()
@@ -318,6 +383,7 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
     const bool ouvrier = ceFil.tache;
     const auto coupRacine = niveau == 0 ? etat.demande.rapport.coupRacine : nullptr;
     auto r = std::make_unique<noeudPartage>(p, profondeur, niveau, coups, alpha, beta, rechercheExacte());
+    if (niveau == 0) r->prevus = scoresPrevus(coups, profondeur);
     if (r->iterationFinie && !ouvrier) r->limiteNoeuds = limiteDeNoeuds();
     for (int i = 0; i < coups.nb; ++i) {
         tachePartage& t = r->taches[static_cast<std::size_t>(i)];
@@ -427,6 +493,7 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
             enfants->push_back(enfantTache{t.c, t.somme, t.alpha, t.beta, t.score, t.noeuds, t.tirages, {}});
         }
     }
+    if (niveau == 0) retenirScores(*r);
     ceFil.alea = r->departSuivant;
     ceFil.noeuds = r->noeudsSuivant;
     meilleur.rendre(niveau, r->taches[static_cast<std::size_t>(meilleur.indice)].ligne, sortie);

@@ -76,6 +76,8 @@ struct noeudPartage {
     bool abandon = false;                // given up at a stop request, or its own task withdrawn
     int arretLimite = -1;                // the task inside which the node limit stops the iteration
     int enCours = 0;                     // workers searching one of its tasks
+    std::vector<std::int16_t> prevus;    // at the root: its moves' scores two plies shallower, if known
+    bool prevusFiables = true;           // every verified score so far was the one they gave
 
     noeudPartage(const position& racine, int prof, int niv, const listeCoups& coups, std::int16_t alpha,
                  std::int16_t beta, bool lignes)
