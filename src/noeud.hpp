@@ -26,7 +26,7 @@ struct etatFil {
     bool interrompue;                // the current iteration (or task) was cut short
     bool iterationFinie;             // an iteration has finished: "move now" and the limits apply
     bool tache;                      // a worker's task: its own controls (controleDeTache)
-    bool partage;                    // the search's own thread with workers: its nodes may split
+    bool partage;                    // workers exist (for a task: and no node limit binds it): its nodes may split
 };
 
 // MinGW emulates thread-locals, a call at every read (7 % slower on one

@@ -81,6 +81,14 @@ void fermer(noeudPartage& r)
         }
 }
 
+// Withdraws task t from its worker, who learns so at its next control; it
+// is handed out again. Under its split's lock.
+void retirer(tachePartage& t)
+{
+    t.version.fetch_add(1, std::memory_order_relaxed);
+    t.etat = etatTache::libre;
+}
+
 // Withdraws from their workers the tasks after i not yet verified, or all
 // of them when tout.
 void retirerApres(noeudPartage& r, int i, bool tout = false)
@@ -88,8 +96,7 @@ void retirerApres(noeudPartage& r, int i, bool tout = false)
     for (int j = tout ? 0 : i + 1; j < static_cast<int>(r.taches.size()); ++j) {
         tachePartage& t = r.taches[static_cast<std::size_t>(j)];
         if ((t.verifiee && !tout) || t.etat == etatTache::libre) continue;
-        t.version.fetch_add(1, std::memory_order_relaxed);
-        t.etat = etatTache::libre;
+        retirer(t);
     }
 }
 
@@ -118,9 +125,7 @@ void retirerPerimees(noeudPartage& r, int i)
         if (t.verifiee || t.etat == etatTache::libre) continue;
         std::int16_t a, b;
         fenetrePrevue(r, j, a, b);
-        if (a == t.alpha && b == t.beta) continue;
-        t.version.fetch_add(1, std::memory_order_relaxed);
-        t.etat = etatTache::libre;
+        if (a != t.alpha || b != t.beta) retirer(t);
     }
 }
 
@@ -164,11 +169,8 @@ bool prendreTache(noeudPartage& r, travail& w)
             // cost a lock each
             const int k = t.reprisesDonnees;
             std::uint64_t noeuds = 0;
-            while (t.reprisesDonnees < static_cast<int>(t.reprises.size()) && noeuds < LOT_REPRISES) {
-                reprise& rp = t.reprises[static_cast<std::size_t>(t.reprisesDonnees++)];
-                rp.etat = etatTache::prise;
-                noeuds += rp.cible.noeud->noeuds;
-            }
+            while (t.reprisesDonnees < static_cast<int>(t.reprises.size()) && noeuds < LOT_REPRISES)
+                noeuds += t.reprises[static_cast<std::size_t>(t.reprisesDonnees++)].cible.noeud->noeuds;
             w = travail{i, k, t.reprisesDonnees, false, true, 0, 0, 0, 0, 0, version};
             return true;
         }
@@ -207,8 +209,7 @@ void avancer(noeudPartage& r)
         if (t.alpha != a || t.beta != b || (surLimite && !t.departExact)) {
             // searched with another window, or the node limit falls inside it:
             // again, from its exact start now known
-            t.version.fetch_add(1, std::memory_order_relaxed);
-            t.etat = etatTache::libre;
+            retirer(t);
             travailNouveau = true;
             break;
         }

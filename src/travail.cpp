@@ -39,7 +39,7 @@ std::vector<reprise> planifier(const tachePartage& t)
     planifierRevues(t.enfants, t.score, t.depart, revues);
     std::vector<reprise> reprises;
     reprises.reserve(revues.size());
-    for (const noeudARevoir& n : revues) reprises.push_back(reprise{n, etatTache::libre, {}});
+    for (const noeudARevoir& n : revues) reprises.push_back(reprise{n, {}});
     return reprises;
 }
 
@@ -147,10 +147,8 @@ issueTravail executerReprises(noeudPartage& r, const travail& w, std::unique_loc
     const sortieDeTravail sortie(r);
     if (retiree || t.version.load(std::memory_order_relaxed) != w.version) return issueTravail::retiree;  // withdrawn meanwhile
     if (arrete) return issueTravail::arret;
-    for (int k = w.k; k < w.kFin; ++k) {
+    for (int k = w.k; k < w.kFin; ++k)
         t.reprises[static_cast<std::size_t>(k)].ligne = lignes[static_cast<std::size_t>(k - w.k)];
-        t.reprises[static_cast<std::size_t>(k)].etat = etatTache::faite;
-    }
     t.reprisesFaites += w.kFin - w.k;
     if (t.reprisesFaites == static_cast<int>(t.reprises.size())) {  // the last: the line, outside the lock
         verrou.unlock();
@@ -226,13 +224,11 @@ issueTravail recherche::executerTravail(noeudPartage& r, const travail& w, std::
     etatFil apres;
     {
         const etatDeTravail garde(r, w, t.version);
+        std::size_t place = PLACE_RELEVES;
         if (w.entiere)
             chercherNoeud(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l);
         else
-        {
-            std::size_t place = PLACE_RELEVES;
             chercherNoeudReleve(q, t.somme, r.profondeur, r.niveau + 1, w.alpha, w.beta, l, enfants, place);
-        }
         l.coups[r.niveau] = t.c;
         retiree = tacheRetiree();
         arrete = ceFil.interrompue && !limiteAtteinteFil;

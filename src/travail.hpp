@@ -19,10 +19,9 @@ namespace recherche {
 enum class etatTache : unsigned char { libre, prise, faite };
 
 // The second search of a node below a task whose line is wanted (see
-// planifierRevues), and its line.
+// planifierRevues), and its line once done.
 struct reprise {
     noeudARevoir cible;
-    etatTache etat = etatTache::libre;
     ligneRecherche ligne{};
 };
 
@@ -52,7 +51,7 @@ struct tachePartage {
     std::vector<enfantTache> enfants;
     std::vector<reprise> reprises;
     int reprisesFaites = 0;
-    int reprisesDonnees = 0;  // handed out in their order: the first ones
+    int reprisesDonnees = 0;  // handed out in their order: the first ones; done when reprisesFaites says
     bool aPlanifier = false;  // verified, its line wanted: its second searches to plan
     bool planification = false;  // ... by a worker now
 };
@@ -92,14 +91,15 @@ struct noeudPartage {
 // least (while there are more): some tenths of a millisecond.
 constexpr std::uint64_t LOT_REPRISES = 50000;
 
-// What a worker is handed, copied under the split's lock: task i's search,
-// or the second search of its child reprise k (k -1: the task's search).
-constexpr int PLANIFIER = -2;  // travail::k of the work that plans a task's second searches
+// What a worker is handed, copied under the split's lock: task i's search
+// (k -1), the plan of its second searches (k PLANIFIER), or the run of its
+// second searches k .. kFin - 1.
+constexpr int PLANIFIER = -2;
 
 struct travail {
     int i = -1;
     int k = -1;
-    int kFin = -1;           // second searches k .. kFin - 1, one after the other
+    int kFin = -1;
     bool entiere = false;    // the whole task again, from its exact start
     bool exact = false;      // searched from the one-thread search's start
     std::int16_t alpha = 0, beta = 0;
