@@ -193,6 +193,37 @@ void oublierPires(noeudPartage& r)
     }
 }
 
+// True when verified task t can never become the best at its node, nor
+// is looked at for its line: its score is the one of the settled tasks'
+// best, whose tie-break is the greatest a draw gives. The bests between
+// them only get better, and at an equal score a move replaces the best only
+// with a strictly greater tie-break. Under r.verrou.
+bool sansEgal(const noeudPartage& r, const tachePartage& t)
+{
+    return r.fusion.alea == ALEA_MAX && t.score == (r.fusion.blanc ? r.fusion.blancs : r.fusion.noirs);
+}
+
+// Merges the settled tasks after those merged, in list order, as the node
+// will; the tasks verified after them that sansEgal puts out of the race
+// are settled as they stand, their second searches withdrawn. Under
+// r.verrou.
+void fusionner(noeudPartage& r)
+{
+    for (;;) {
+        while (r.fusionnees < r.verifiees && r.taches[static_cast<std::size_t>(r.fusionnees)].reglee) {
+            const tachePartage& t = r.taches[static_cast<std::size_t>(r.fusionnees)];
+            r.fusion.retenir(t.ligne.valeur, t.ligne.alea, t.c, r.fusionnees);
+            ++r.fusionnees;
+        }
+        if (r.fusionnees == r.verifiees) return;
+        tachePartage& t = r.taches[static_cast<std::size_t>(r.fusionnees)];
+        if (!sansEgal(r, t)) return;
+        t.version.fetch_add(1, std::memory_order_relaxed);
+        t.etat = etatTache::faite;
+        t.reglee = true;
+    }
+}
+
 // Verifies the tasks that can be, in list order, and says when the split is
 // over. Under r.verrou.
 void avancer(noeudPartage& r)
@@ -232,10 +263,11 @@ void avancer(noeudPartage& r)
         t.noirsAvant = s.noirs;
         // A score worse than the best before it never becomes the node's best
         // (the bests only get better), so its line and tie-break are never
-        // looked at: it needs no second search; nor does any task of a split
+        // looked at: it needs no second search; nor does a task that ties
+        // with a best no tie replaces (sansEgal), nor any task of a split
         // whose own tie-breaks do not count.
         const bool pire = s.blanc ? t.score < s.blancs : t.score > s.noirs;
-        if (t.departExact || pire || !r.lignesVoulues) {
+        if (t.departExact || pire || !r.lignesVoulues || sansEgal(r, t)) {
             t.reglee = true;
             oublierReleves(t);
         } else {
@@ -261,6 +293,7 @@ void avancer(noeudPartage& r)
         }
         if (r.scores.blancs != blancs || r.scores.noirs != noirs) oublierPires(r);
     }
+    fusionner(r);
     if (r.verifiees == r.bout) {
         bool toutes = true;
         for (int i = 0; i < r.bout; ++i) toutes = toutes && r.taches[static_cast<std::size_t>(i)].reglee;
@@ -487,6 +520,7 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
         assert(t.reglee);
         if (meilleur.retenir(t.ligne.valeur, t.ligne.alea, t.c, i)) break;
     }
+    assert(r->fusionnees == r->bout && r->fusion.indice == meilleur.indice && r->fusion.alea == meilleur.alea);
     if (enfants) {
         enfants->clear();
         for (int i = 0; i < r->bout; ++i) {

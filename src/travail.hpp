@@ -68,6 +68,8 @@ struct noeudPartage {
     std::vector<tachePartage> taches;    // the node's moves in list order
     choix scores;                        // the verified tasks' bests (scores only)
     int verifiees = 0;                   // tasks 0 .. verifiees - 1 are verified
+    choix fusion;                        // the settled tasks 0 .. fusionnees - 1 merged, tie-breaks included
+    int fusionnees = 0;
     int bout;                            // tasks from it on are not searched (a cut-off)
     std::uint32_t departSuivant = 0;     // the exact start state of task verifiees
     std::uint64_t noeudsSuivant = 0;     // the exact node count before it
@@ -82,7 +84,8 @@ struct noeudPartage {
                  std::int16_t beta, bool lignes)
         : p(racine), profondeur(prof), niveau(niv), iterationFinie(ceFil.iterationFinie), lignesVoulues(lignes),
           limiteNoeuds(0), taches(static_cast<std::size_t>(coups.nb)),
-          scores(racine.trait != NOIR, alpha, beta, coups.coups[0]), bout(coups.nb)
+          scores(racine.trait != NOIR, alpha, beta, coups.coups[0]),
+          fusion(racine.trait != NOIR, alpha, beta, coups.coups[0]), bout(coups.nb)
     {
     }
 };
