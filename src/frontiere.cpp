@@ -3,7 +3,7 @@
 // one of three paths: the written path (the moves written piece by piece,
 // the reference), the counted path (the quiet moves counted in runs) and the
 // grouped path (the leaves taken all at once); SSE2 or scalar as the build
-// has it.
+// has it, and built once more for the bit-count instruction.
 #include "frontiere.hpp"
 
 #include <atomic>
@@ -307,14 +307,35 @@ inline void noeudFrontiere(position& p, int somme, int niveau, std::int16_t alph
     meilleur.rendre(niveau, sortie);
 }
 
-}  // namespace
-
 // noeudFrontiere with everything it calls inlined, so that the state of its
-// generation and of its best move stays in registers.
-ORVANELLE_APLATIR void recherche::chercherFrontiere(position& p, int somme, int niveau, std::int16_t alpha,
-                                                    std::int16_t beta, ligneRecherche& sortie)
+// generation and of its best move stays in registers; for any processor.
+ORVANELLE_APLATIR void noeudFrontiereBase(position& p, int somme, int niveau, std::int16_t alpha,
+                                          std::int16_t beta, ligneRecherche& sortie)
 {
     noeudFrontiere(p, somme, niveau, alpha, beta, sortie);
+}
+
+#if ORVANELLE_POPCNT_A_LA_DEMANDE
+// The same built for the bit-count instruction, which most of its mask
+// counts become (7 % of a search's time at depth 7 from the start).
+ORVANELLE_CIBLE_POPCNT ORVANELLE_APLATIR void noeudFrontierePopcnt(position& p, int somme, int niveau,
+                                                                   std::int16_t alpha, std::int16_t beta,
+                                                                   ligneRecherche& sortie)
+{
+    noeudFrontiere(p, somme, niveau, alpha, beta, sortie);
+}
+#endif
+
+}  // namespace
+
+void recherche::chercherFrontiere(position& p, int somme, int niveau, std::int16_t alpha, std::int16_t beta,
+                                  ligneRecherche& sortie)
+{
+#if ORVANELLE_POPCNT_A_LA_DEMANDE
+    if (generateur::popcntPris.load(std::memory_order_relaxed))
+        return noeudFrontierePopcnt(p, somme, niveau, alpha, beta, sortie);
+#endif
+    noeudFrontiereBase(p, somme, niveau, alpha, beta, sortie);
 }
 
 void reglerCalmesComptes(bool actif) { calmesComptes.store(actif, std::memory_order_relaxed); }

@@ -47,9 +47,10 @@
 
 // Where the build does not assume the bit-count instruction (x86 without
 // -mpopcnt), the count of a position's moves (compterCoups, perft's last
-// ply, most of whose work is counting bits) is built a second time for
-// processors that have it (ORVANELLE_CIBLE_POPCNT), and
-// generateur::popcntPris says which copy runs.
+// ply, most of whose work is counting bits) and the search's frontier node
+// are built a second time for processors that have it
+// (ORVANELLE_CIBLE_POPCNT), and generateur::popcntPris says which copies
+// run.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
 #define ORVANELLE_POPCNT_A_LA_DEMANDE 1
 #define ORVANELLE_CIBLE_POPCNT [[gnu::target("popcnt")]]
@@ -59,7 +60,7 @@
 
 namespace generateur {
 
-// True while the copy built for the bit-count instruction runs (see
+// True while the copies built for the bit-count instruction run (see
 // ORVANELLE_POPCNT_A_LA_DEMANDE; reglerInstructionPopcnt sets it).
 extern std::atomic<bool> popcntPris;
 

@@ -40,10 +40,10 @@ void genererLitteral(position* p);
 // into p's list; p is left as it was.
 int compterCoups(position* p);
 
-// Takes (actif) or leaves aside the copy of compterCoups built for the
-// processor's bit-count instruction, which runs wherever the build has it
-// and the processor the instruction; returns whether it is taken. Both give
-// the same counts.
+// Takes (actif) or leaves aside the copies of compterCoups and of the
+// search's frontier node built for the processor's bit-count instruction,
+// which run wherever the build has them and the processor the instruction;
+// returns whether they are taken. Both give the same results.
 bool reglerInstructionPopcnt(bool actif);
 
 // True when the fifty-move rule ends the game at p, whatever its moves (the

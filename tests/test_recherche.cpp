@@ -405,7 +405,9 @@ traceRecherche chercherPar(bool calmesComptes, const char* fen, int profondeur, 
 // The frontier nodes count the quiet moves in runs:
 // the same search as when they score every move written out, on positions
 // with every kind of move, checks, pins, finished games and the literal
-// path (two kings, no side to move), at each depth and several seeds.
+// path (two kings, no side to move), at each depth and several seeds; and
+// the same again by the code built for any processor in place of the copy
+// built for the bit-count instruction.
 TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
 {
     const char* fens[] = {
@@ -437,6 +439,9 @@ TEST_F(AlphaBeta, CoupsCalmesComptesCommeEcrits)
                 SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(profondeur));
                 const traceRecherche comptee = chercherPar(true, fen, profondeur, graine);
                 EXPECT_EQ(comptee, chercherPar(false, fen, profondeur, graine));
+                const bool popcnt = reglerInstructionPopcnt(false);
+                EXPECT_EQ(comptee, chercherPar(true, fen, profondeur, graine)) << "without the bit-count instruction";
+                reglerInstructionPopcnt(popcnt);
             }
 }
 

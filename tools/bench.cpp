@@ -4,13 +4,15 @@
 // of calls is the bench signature, which changes only when the search or the
 // move generator visits a different tree.
 //
-//   orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--threads T] [--signature-only]
+//   orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--threads T] [--signature-only] [--no-popcnt]
 //
 // The search is the engine's own, as a UCI "go depth N" runs it (iterative
 // deepening from depth 1 to N, each iteration a fresh alphabeta over the full
 // window, no time limit), on the calling thread, the tie-break generator
 // seeded with S (1 unless given) before each position, on T threads (1
-// unless given; the same results at every count).
+// unless given; the same results at every count). --no-popcnt runs the
+// code built for any processor where the one built for the bit-count
+// instruction would run.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +33,7 @@ struct options {
     int profondeur = PROFONDEUR_DEFAUT;
     std::uint32_t graine = 1;
     bool signatureSeule = false;
+    bool sansPopcnt = false;
     int fils = 1;
     std::string fen;  // empty: the whole set
 };
@@ -48,7 +51,7 @@ double vitesse(const mesure& m) { return m.secondes > 0 ? m.noeuds / m.secondes 
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--threads T] [--signature-only]\n"
+                 "usage: orvanelle-bench [--depth N] [--fen FEN] [--seed S] [--threads T] [--signature-only] [--no-popcnt]\n"
                  "       N from 1 to %d (default %d), T from 1 to %d; FEN may be one quoted argument or its words\n",
                  LONGUEUR_LIGNE, PROFONDEUR_DEFAUT, FILS_MAX);
     return 2;
@@ -71,6 +74,8 @@ bool lireOptions(const std::vector<std::string>& args, options* o)
         unsigned long long n = 0;
         if (a == "--signature-only") {
             o->signatureSeule = true;
+        } else if (a == "--no-popcnt") {
+            o->sansPopcnt = true;
         } else if (a == "--depth" && i + 1 < args.size()) {
             if (!lireNombre(args[++i], &n) || n < 1 || n > LONGUEUR_LIGNE) return false;
             o->profondeur = static_cast<int>(n);
@@ -150,6 +155,7 @@ int main(int argc, char** argv)
     options o;
     if (!lireOptions(std::vector<std::string>(argv + 1, argv + argc), &o)) return usage();
     reglerFils(o.fils);
+    if (o.sansPopcnt) reglerInstructionPopcnt(false);
 
     std::vector<bench::positionBench> jeu;
     if (o.fen.empty())

@@ -22,12 +22,12 @@ attendu=$(sed -n 's/^set(ORVANELLE_BENCH_SIGNATURE_PROFONDEUR_5 \([0-9]*\)).*/\1
 for sans in "" --no-popcnt; do
   echo "-- perft suite (tests/data/perft.epd, every depth) ${sans}"
   "$build/tools/orvanelle-perft" $sans --epd tests/data/perft.epd
-done
 
-obtenu=$("$build/tools/orvanelle-bench" --depth 5 --signature-only | sed -n 's/^signature \([0-9]*\)$/\1/p')
-echo "-- bench signature at depth 5: $obtenu (expected $attendu)"
-if [ -z "$attendu" ] || [ "$obtenu" != "$attendu" ]; then
-  echo "FAIL: the scalar path's bench signature differs"
-  exit 1
-fi
+  obtenu=$("$build/tools/orvanelle-bench" --depth 5 --signature-only $sans | sed -n 's/^signature \([0-9]*\)$/\1/p')
+  echo "-- bench signature at depth 5 ${sans}: $obtenu (expected $attendu)"
+  if [ -z "$attendu" ] || [ "$obtenu" != "$attendu" ]; then
+    echo "FAIL: the scalar path's bench signature differs"
+    exit 1
+  fi
+done
 echo "scalar paths passed"
