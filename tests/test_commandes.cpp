@@ -560,6 +560,26 @@ TEST(Commandes, LesCommandesDInformationSontServiesPendantLaRecherche)
     EXPECT_EQ(s.fermer(10s), 0);
 }
 
+// "sd" while the engine thinks bounds the search that runs: it plays once the
+// iteration it is in ends, on one thread and on four, where without it the
+// clock would let it think for hours.
+TEST(Commandes, SdPendantLaRechercheBorneLaRechercheEnCours)
+{
+    for (const char* coeurs : {"cores 1", "cores 4"}) {
+        SCOPED_TRACE(coeurs);
+        sessionMoteur s;
+        for (const char* l : {"new", coeurs, "post", "sd 20", "time 100000000", "otim 100000000", "go"})
+            s.envoyer(l);
+        ASSERT_FALSE(s.attendreLigne("1 ", 20s).empty()) << "no thinking line of depth 1";
+        s.envoyer("sd 1");
+        const std::string ligne = s.attendreLigne("move ", 120s);
+        ASSERT_FALSE(ligne.empty()) << "the search went on past the iteration it was in";
+        EXPECT_TRUE(coupLegal(convFEN(FEN_DEPART), ligne.substr(5)).has_value()) << ligne;
+        s.envoyer("quit");
+        EXPECT_EQ(s.fermer(10s), 0);
+    }
+}
+
 // "quit" in the middle of a long search: the engine ends at once with
 // status 0, plays nothing, and the stop note closes the log.
 TEST(Commandes, QuitPendantLaRecherche)
