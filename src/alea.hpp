@@ -15,8 +15,9 @@ inline constexpr std::uint32_t ALEA_MUL = 1103515245u, ALEA_INC = 12345u;
 // The value a state of the generator gives, 0..32767.
 constexpr std::int16_t valeurAlea(std::uint32_t x) { return static_cast<std::int16_t>((x / 65536u) % 32768u); }
 
-// The greatest value a draw gives: a best move whose tie-break it is is
-// never replaced by a move of the same score (that takes a greater one).
+// The greatest value a draw gives. A best move whose tie-break is ALEA_MAX
+// is never replaced by a move of the same score, which would need a
+// strictly greater one.
 inline constexpr std::int16_t ALEA_MAX = 32767;
 
 // Seeds the generator.
