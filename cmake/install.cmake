@@ -74,9 +74,9 @@ if(NOT code EQUAL 0 OR NOT sortie STREQUAL "pong 1\n")
   message(FATAL_ERROR "the installed ${BINDIR}/orvanelle does not answer: ${code} '${sortie}'")
 endif()
 
-# The plugin file as xboard reads it: "plugin spec MAJOR.MINOR", then the
-# command that starts the engine, then the variants it plays, chess among
-# them. The command, read as xboard does ("cd DIR;" split off, DIR appended
+# The plugin file as xboard reads it: the header line xboard looks for
+# (its fixed words, then a MAJOR.MINOR version), then the command that
+# starts the engine, then the variants it plays, chess among them. The command, read as xboard does ("cd DIR;" split off, DIR appended
 # as " -fd DIR"), gives an engine-list line that starts the installed binary
 # by its name (found on the PATH) and tells xboard the scores are White's.
 file(STRINGS ${PREFIXE}/${DATADIR}/games/plugins/xboard/orvanelle.eng lignes)

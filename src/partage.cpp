@@ -193,18 +193,24 @@ bool prendreTache(noeudPartage& r, travail& w)
     return false;
 }
 
+// Settles verified task t as it stands, its line never to be looked at:
+// its second searches, or their plan, are withdrawn. Its records stay until
+// the split ends (a worker may still read them). Under its split's lock.
+void reglerSansLigne(tachePartage& t)
+{
+    t.version.fetch_add(1, std::memory_order_relaxed);
+    t.etat = etatTache::faite;
+    t.reglee = true;
+}
+
 // After a new best at the node: the tasks verified before it whose score
-// is now worse need their lines no more; their second searches are
-// withdrawn. Under r.verrou.
+// is now worse need their lines no more. Under r.verrou.
 void oublierPires(noeudPartage& r)
 {
     const choix& s = r.scores;
     for (int i = 1; i < r.verifiees; ++i) {
         tachePartage& t = r.taches[static_cast<std::size_t>(i)];
-        if (t.reglee || !(s.blanc ? t.score < s.blancs : t.score > s.noirs)) continue;
-        t.version.fetch_add(1, std::memory_order_relaxed);
-        t.etat = etatTache::faite;
-        t.reglee = true;
+        if (!t.reglee && (s.blanc ? t.score < s.blancs : t.score > s.noirs)) reglerSansLigne(t);
     }
 }
 
@@ -218,10 +224,10 @@ bool sansEgal(const noeudPartage& r, const tachePartage& t)
     return r.fusion.alea == ALEA_MAX && t.score == (r.fusion.blanc ? r.fusion.blancs : r.fusion.noirs);
 }
 
-// Merges the settled tasks after those merged, in list order, as the node
-// will; the tasks verified after them that sansEgal puts out of the race
-// are settled as they stand, their second searches withdrawn. Under
-// r.verrou.
+// Merges the settled tasks after those merged, in list order, into the
+// node's best (its result once every task is merged); the tasks verified
+// after them that sansEgal puts out of the race are settled as they stand.
+// Under r.verrou.
 void fusionner(noeudPartage& r)
 {
     for (;;) {
@@ -233,9 +239,7 @@ void fusionner(noeudPartage& r)
         if (r.fusionnees == r.verifiees) return;
         tachePartage& t = r.taches[static_cast<std::size_t>(r.fusionnees)];
         if (!sansEgal(r, t)) return;
-        t.version.fetch_add(1, std::memory_order_relaxed);
-        t.etat = etatTache::faite;
-        t.reglee = true;
+        reglerSansLigne(t);
     }
 }
 
@@ -529,13 +533,10 @@ void recherche::chercherNoeudPartage(position& p, int somme, int profondeur, int
         ceFil.noeuds = r->noeudsSuivant;
         return;
     }
-    choix meilleur(p.trait != NOIR, alpha, beta, coups.coups[0]);
-    for (int i = 0; i < r->bout; ++i) {
-        const tachePartage& t = r->taches[static_cast<std::size_t>(i)];
-        assert(t.reglee);
-        if (meilleur.retenir(t.ligne.valeur, t.ligne.alea, t.c, i)) break;
-    }
-    assert(r->fusionnees == r->bout && r->fusion.indice == meilleur.indice && r->fusion.alea == meilleur.alea);
+    // every task is settled and merged, in list order, as the one-thread node
+    // takes them (choix::retenir)
+    assert(r->fusionnees == r->bout);
+    const choix& meilleur = r->fusion;
     if (enfants) {
         enfants->clear();
         for (int i = 0; i < r->bout; ++i) {

@@ -147,13 +147,13 @@ issueTravail executerReprises(noeudPartage& r, const travail& w, std::unique_loc
     const sortieDeTravail sortie(r);
     if (retiree || t.version.load(std::memory_order_relaxed) != w.version) return issueTravail::retiree;  // withdrawn meanwhile
     if (arrete) return issueTravail::arret;
-    bool sansEgal = false;
+    bool auMax = false;
     for (int k = w.k; k < w.kFin; ++k) {
         t.reprises[static_cast<std::size_t>(k)].ligne = lignes[static_cast<std::size_t>(k - w.k)];
-        sansEgal = sansEgal || lignes[static_cast<std::size_t>(k - w.k)].alea == ALEA_MAX;
+        auMax = auMax || lignes[static_cast<std::size_t>(k - w.k)].alea == ALEA_MAX;
     }
     t.reprisesFaites += w.kFin - w.k;
-    if (sansEgal) {
+    if (auMax) {
         // Every node on that line's path takes its tie-break, the greatest a
         // draw gives, and keeps it: no later node to search again can win
         // at any of them, and those not handed out are left as losers.

@@ -68,7 +68,7 @@ struct noeudPartage {
     std::vector<tachePartage> taches;    // the node's moves in list order
     choix scores;                        // the verified tasks' bests (scores only)
     int verifiees = 0;                   // tasks 0 .. verifiees - 1 are verified
-    choix fusion;                        // the settled tasks 0 .. fusionnees - 1 merged, tie-breaks included
+    choix fusion;                        // the node's best over the settled tasks 0 .. fusionnees - 1, tie-breaks included
     int fusionnees = 0;
     int bout;                            // tasks from it on are not searched (a cut-off)
     std::uint32_t departSuivant = 0;     // the exact start state of task verifiees
